@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build (warnings are errors), the
+# suite under AddressSanitizer+UBSan, the threaded tests under
+# ThreadSanitizer, and a short run of every fuzz target.
+# ZODEZ_TEST_STAGES picks stages (default: "release asan tsan fuzz").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+stages=${ZODEZ_TEST_STAGES:-release asan tsan fuzz}
+fuzz_seconds=${ZODEZ_FUZZ_SECONDS:-20}
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+started=$SECONDS
+
+stage() { echo; echo "=== $1 ($(( SECONDS - started )) s so far)"; }
+
+for s in $stages; do
+  case $s in
+    release)
+      stage "build and test"
+      scripts/build.sh build/release -DZODEZ_WERROR=ON
+      ctest --test-dir build/release --output-on-failure -j "$jobs"
+      ;;
+    asan)
+      stage "AddressSanitizer + UBSan"
+      ZODEZ_BUILD_TARGET=all scripts/build.sh build/asan -DZODEZ_WERROR=ON \
+        -DZODEZ_SANITIZE=address,undefined -DZODEZ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+      ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
+        ctest --test-dir build/asan --output-on-failure -j "$jobs"
+      ;;
+    tsan)
+      stage "ThreadSanitizer (threaded tests)"
+      ZODEZ_BUILD_TARGET=threaded_tests scripts/build.sh build/tsan -DZODEZ_WERROR=ON \
+        -DZODEZ_SANITIZE=thread -DZODEZ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threaded
+      ;;
+    fuzz)
+      stage "fuzz targets, ${fuzz_seconds} s each"
+      ZODEZ_BUILD_TARGET=fuzz_targets scripts/build.sh build/fuzz -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DZODEZ_FUZZ=ON -DZODEZ_TESTS=OFF -DZODEZ_BENCH=OFF
+      scripts/run-fuzz.sh build/fuzz/bin "$fuzz_seconds"
+      ;;
+    *) echo "unknown stage $s"; exit 1 ;;
+  esac
+done
+echo
+echo "All test stages passed in $(( SECONDS - started )) s."
