@@ -35,6 +35,10 @@ class IHidNodeSource {
   // Every present node. False when the enumeration itself failed.
   virtual bool ListNodes(std::vector<HidNodeInfo>& nodes) = 0;
 
+  // The facts of one node; false when it is not present. The default looks
+  // it up in ListNodes(); sources with a cheaper way override it.
+  virtual bool DescribeNode(const std::string& nodeId, HidNodeInfo& info);
+
   // Opens a node for report I/O. The descriptor is non-blocking and behaves
   // like a hidraw node: one write() sends one report (report ID first), one
   // read() returns one input report, POLLIN when a report is waiting, and

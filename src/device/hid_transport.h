@@ -10,8 +10,10 @@
 // out when the node has a single collection.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,10 +60,10 @@ struct HidCapabilities {
   uint16_t numberFeatureValueCaps = 0;
 };
 
-enum class HidReportType { Input, Output, Feature };
-
 // Why the last open failed, for messages such as "install the udev rule".
 enum class HidOpenError { None, NotFound, PermissionDenied, BadDescriptor, Other };
+
+struct HidOpenNode;  // the opened node shared with reads and writes in flight
 
 class HidDeviceRecord {
  public:
@@ -102,7 +104,38 @@ class HidDeviceRecord {
   std::atomic<bool> writePending{false};
 
   HidOpenError lastOpenError = HidOpenError::None;
+
+  // Transport internals. Reads and writes hold a reference to the open node,
+  // so a Close from another thread never closes a descriptor under a poll();
+  // Close marks the node aborted, wakes them and waits (bounded) until they
+  // have left before it frees the record's buffers.
+  std::mutex ioMutex;
+  std::condition_variable ioLeft;
+  std::shared_ptr<HidOpenNode> openNode;
 };
+
+// One interface of the machine as the transport sees it: its path, the node
+// facts and its collection, or why the node's descriptor could not be used.
+struct HidInterfaceInfo {
+  std::wstring path;
+  HidNodeInfo node;
+  uint32_t collectionNumber = 0;                 // 1-based; 0 when the node has one collection
+  std::shared_ptr<const HidCollection> collection;  // null when the descriptor did not parse
+  std::string descriptorError;
+};
+
+// Every interface of every node of the current source. False when the source
+// could not enumerate.
+bool ListHidInterfaces(std::vector<HidInterfaceInfo>& interfaces);
+
+// Builds the interface path of one collection of a node.
+std::wstring MakeHidInterfacePath(const HidNodeInfo& node, uint32_t collectionNumber);
+// The node part of an interface path (before '#').
+std::string HidNodeIdFromPath(const std::wstring& path);
+
+// The data items of one report type of a collection: one per button field,
+// one per value usage.
+std::vector<HidDataItem> BuildHidDataItems(const HidCollection& collection, HidReportType type);
 
 bool EnumerateHidInterfaces(HidDeviceRecord& record);
 const wchar_t* NextHidInterfacePath(HidDeviceRecord& record);
