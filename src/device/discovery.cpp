@@ -1,0 +1,221 @@
+#include "device/discovery.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+#include "platform/log.h"
+
+namespace zodez {
+namespace {
+
+constexpr std::string_view kTraceCategory = "discovery";
+
+void DrainEvent(int fd) {
+  uint64_t count = 0;
+  while (::read(fd, &count, sizeof count) > 0) {
+  }
+}
+
+struct Claim {
+  int slot;
+  std::wstring path;
+};
+
+}  // namespace
+
+Discovery::Discovery(std::vector<DeviceSlot>& slots, IDiscoveryTarget& target)
+    : slots_(slots), target_(target), stopEvent_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+Discovery::~Discovery() {
+  Stop();
+  if (thread_.joinable()) thread_.join();
+  if (stopEvent_ >= 0) ::close(stopEvent_);
+}
+
+bool Discovery::Start() {
+  if (stopEvent_ < 0) return false;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    if (running_) return false;
+    running_ = true;
+  }
+  if (thread_.joinable()) thread_.join();  // a previous run that has ended
+  DrainEvent(stopEvent_);
+  try {
+    thread_ = std::thread(&Discovery::Run, this);
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    running_ = false;
+    return false;
+  }
+  return true;
+}
+
+bool Discovery::Stop() {
+  if (stopEvent_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopEvent_, &one, sizeof one);
+  }
+  std::unique_lock<std::mutex> lock(stateLock_);
+  const bool ended = ended_.wait_for(lock, std::chrono::milliseconds(kStopWaitMs),
+                                     [this] { return !running_; });
+  lock.unlock();
+  if (ended && thread_.joinable()) thread_.join();
+  return ended;
+}
+
+bool Discovery::Running() const {
+  std::lock_guard<std::mutex> lock(stateLock_);
+  return running_;
+}
+
+void Discovery::Finish() {
+  std::lock_guard<std::mutex> lock(stateLock_);
+  running_ = false;
+  ended_.notify_all();
+}
+
+void Discovery::Run() {
+  const std::shared_ptr<IHidNodeSource> source = GetHidNodeSource();
+  int changeFd = source ? source->ChangeEventFd() : -1;
+  HidDeviceRecord probe;
+  bool firstScan = true;
+  int retriesLeft = kProbeRetries;
+  int retryDelayMs = kFirstRetryDelayMs;
+
+  for (;;) {
+    bool probeFailed = false;
+    if (AnySlotFree() && !ScanForArrivals(probe, probeFailed)) {
+      LogTrace(kTraceCategory, "HID enumeration failed; discovery ends");
+      break;
+    }
+    if (firstScan) {
+      firstScan = false;
+      target_.FirstScanDone();
+    }
+    CheckPresence();
+
+    int timeoutMs = -1;  // sleep until something changes
+    if (changeFd < 0) {
+      timeoutMs = kPollIntervalMs;
+    } else if (probeFailed && retriesLeft > 0) {
+      timeoutMs = retryDelayMs;
+      retryDelayMs *= 2;
+      --retriesLeft;
+    }
+    const WakeReason reason = Wait(changeFd, timeoutMs);
+    if (reason == WakeReason::Stop) {
+      LogTrace(kTraceCategory, "抓取设备线程设定退出");
+      break;
+    }
+    if (reason == WakeReason::Change) {
+      source->AcknowledgeChanges();
+      retriesLeft = kProbeRetries;
+      retryDelayMs = kFirstRetryDelayMs;
+    }
+  }
+  Finish();
+}
+
+Discovery::WakeReason Discovery::Wait(int& changeFd, int timeoutMs) {
+  pollfd fds[2] = {{stopEvent_, POLLIN, 0}, {changeFd, POLLIN, 0}};
+  const nfds_t count = changeFd >= 0 ? 2 : 1;
+  int ready;
+  do {
+    ready = ::poll(fds, count, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0 || fds[0].revents != 0) return WakeReason::Stop;
+  if (count == 2 && fds[1].revents != 0) {
+    if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      // The source's events broke down: fall back to polling.
+      changeFd = -1;
+    }
+    return WakeReason::Change;
+  }
+  return WakeReason::Timeout;
+}
+
+bool Discovery::AnySlotFree() const {
+  return std::any_of(slots_.begin(), slots_.end(), [](const DeviceSlot& s) { return s.IsFree(); });
+}
+
+bool Discovery::Claimed(const std::wstring& path) const {
+  return std::any_of(slots_.begin(), slots_.end(),
+                     [&](const DeviceSlot& s) { return s.present != 0 && s.path == path; });
+}
+
+int Discovery::FreeSlotFor(const DeviceSlot& candidate, const std::vector<bool>& reserved,
+                           bool compareUsage) const {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const DeviceSlot& s = slots_[i];
+    if (!s.IsFree() || reserved[i]) continue;
+    const bool sameKey = s.vendorId == candidate.vendorId && s.productId == candidate.productId &&
+                         s.collectionNumber == candidate.collectionNumber &&
+                         s.interfaceNumber == candidate.interfaceNumber;
+    if (!sameKey) continue;
+    if (!compareUsage || (s.usagePage == candidate.usagePage && s.usage == candidate.usage)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool Discovery::ScanForArrivals(HidDeviceRecord& probe, bool& probeFailed) {
+  if (!EnumerateHidInterfaces(probe)) return false;
+  std::vector<bool> reserved(slots_.size(), false);
+  std::vector<Claim> claims;
+  while (const wchar_t* next = NextHidInterfacePath(probe)) {
+    const std::wstring path = next;
+    DeviceSlot candidate;
+    candidate.vendorId = ParseVendorId(path);
+    candidate.productId = ParseProductId(path);
+    candidate.collectionNumber = ParseCollectionNumber(path);
+    candidate.interfaceNumber = ParseInterfaceNumber(path);
+    // Pre-match on the path alone; only then is the interface opened.
+    if (FreeSlotFor(candidate, reserved, false) < 0 || Claimed(path)) continue;
+    if (!OpenHidDevice(probe, path, true, false, true, false)) {
+      probeFailed = true;
+      continue;
+    }
+    candidate.vendorId = probe.attributes.vendorId;
+    candidate.productId = probe.attributes.productId;
+    candidate.usagePage = probe.capabilities.usagePage;
+    candidate.usage = probe.capabilities.usage;
+    CloseHidDevice(probe);
+    const int slot = FreeSlotFor(candidate, reserved, true);
+    if (slot < 0) continue;  // another usage page, or no slot left
+    reserved[static_cast<size_t>(slot)] = true;
+    claims.push_back({slot, path});
+  }
+  FreeHidInterfaceList(probe);
+
+  // Announced in slot order, so a device's command interface comes before
+  // its notification interface.
+  std::sort(claims.begin(), claims.end(),
+            [](const Claim& a, const Claim& b) { return a.slot < b.slot; });
+  for (Claim& claim : claims) {
+    DeviceSlot& slot = slots_[static_cast<size_t>(claim.slot)];
+    slot.present = 1;
+    slot.path = std::move(claim.path);
+    target_.SlotArrived(claim.slot);
+  }
+  return true;
+}
+
+void Discovery::CheckPresence() {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    DeviceSlot& slot = slots_[i];
+    if (slot.present == 0 || HidInterfacePresent(slot.path)) continue;
+    slot.present = 0;
+    slot.path.clear();
+    target_.SlotRemoved(static_cast<int>(i));
+  }
+}
+
+}  // namespace zodez

@@ -1,0 +1,89 @@
+#pragma once
+// The discovery thread: finds the HID interfaces of supported devices,
+// claims free slots of the slot list for them and notices when a claimed
+// interface disappears.
+//
+// It sleeps until something may have changed: it blocks on the node source's
+// change events (udev monitor, the virtual bus) and its own stop event, so an
+// idle machine pays nothing. A source without change events is polled every
+// 100 ms instead. A probe that fails right after a change is retried a few
+// times with a short back-off, because a node announced by udev may not be
+// openable yet.
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "device/device_tables.h"
+#include "device/hid_transport.h"
+
+namespace zodez {
+
+// Receives the slot changes; implemented by the main window.
+class IDiscoveryTarget {
+ public:
+  virtual ~IDiscoveryTarget() = default;
+  // Synchronous: returns when handled. The slot is already present and
+  // carries its path.
+  virtual void SlotArrived(int slot) = 0;
+  // Synchronous. The slot is already free.
+  virtual void SlotRemoved(int slot) = 0;
+  // Once, after the first complete scan, even if nothing was found.
+  virtual void FirstScanDone() = 0;
+};
+
+class Discovery {
+ public:
+  static constexpr int kPollIntervalMs = 100;      // without change events
+  static constexpr int kStopWaitMs = 1000;
+  static constexpr int kProbeRetries = 5;
+  static constexpr int kFirstRetryDelayMs = 10;    // doubled on each retry
+
+  // The slot list belongs to the caller. Only the discovery thread changes a
+  // slot's presence and path, and it announces every change synchronously,
+  // so the target reads slots only while the thread waits for it.
+  Discovery(std::vector<DeviceSlot>& slots, IDiscoveryTarget& target);
+  ~Discovery();
+  Discovery(const Discovery&) = delete;
+  Discovery& operator=(const Discovery&) = delete;
+
+  // Starts the thread; false when it is running already or could not start.
+  bool Start();
+  // Sets the stop event and waits at most kStopWaitMs for the thread to end.
+  // False when it did not end in time (it is still joined on destruction).
+  bool Stop();
+  // False once the thread has ended (stopped, or an enumeration failed).
+  bool Running() const;
+
+ private:
+  enum class WakeReason { Stop, Change, Timeout };
+
+  void Run();
+  // Claims free slots for new interfaces; false when the enumeration failed.
+  // Sets `probeFailed` when a candidate interface could not be opened.
+  bool ScanForArrivals(HidDeviceRecord& probe, bool& probeFailed);
+  void CheckPresence();
+  bool AnySlotFree() const;
+  bool Claimed(const std::wstring& path) const;
+  // First free, unreserved slot with the candidate's vendor, product,
+  // collection and interface number (and usage page and usage if asked).
+  int FreeSlotFor(const DeviceSlot& candidate, const std::vector<bool>& reserved,
+                  bool compareUsage) const;
+  // Waits for a change, the stop event or the timeout. Clears `changeFd`
+  // when the source's events fail, so the caller falls back to polling.
+  WakeReason Wait(int& changeFd, int timeoutMs);
+  void Finish();
+
+  std::vector<DeviceSlot>& slots_;
+  IDiscoveryTarget& target_;
+  int stopEvent_ = -1;
+  std::thread thread_;
+  mutable std::mutex stateLock_;
+  std::condition_variable ended_;
+  bool running_ = false;
+};
+
+}  // namespace zodez
