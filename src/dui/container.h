@@ -1,0 +1,105 @@
+#pragma once
+// Containers: CContainerUI owns its children and stacks them all in its
+// inset rectangle; the vertical and horizontal layouts line them up, giving
+// fixed-size children their size and sharing the rest among the others;
+// the tab layout shows one child at a time. Float children are placed by
+// their "pos" relative to the container's top-left corner.
+
+#include <vector>
+
+#include "dui/control.h"
+
+namespace zodez {
+
+class CContainerUI : public CControlUI {
+ public:
+  CContainerUI() = default;
+  ~CContainerUI() override;
+  CDuiString GetClass() const override { return "Container"; }
+
+  int GetCount() const { return static_cast<int>(m_items.size()); }
+  CControlUI* GetItemAt(int index) const;
+  int GetItemIndex(CControlUI* control) const;
+  bool SetItemIndex(CControlUI* control, int index);
+  virtual bool Add(CControlUI* control);
+  virtual bool AddAt(CControlUI* control, int index);
+  // Removes CONTROL; deletes it unless DO_NOT_DESTROY.
+  virtual bool Remove(CControlUI* control, bool doNotDestroy = false);
+  virtual bool RemoveAt(int index, bool doNotDestroy = false);
+  virtual void RemoveAll();
+
+  const RECT& GetInset() const { return m_rcInset; }
+  void SetInset(RECT rc);
+  int GetChildPadding() const { return m_iChildPadding; }
+  void SetChildPadding(int padding);
+
+  // Vertical scrolling of content taller than the container.
+  void EnableScrollBar(bool vertical = true);
+  bool HasScrollBar() const { return m_bVScroll; }
+  int GetScrollPos() const { return m_nScrollY; }
+  int GetScrollRange() const;
+  void SetScrollPos(int y);
+  void LineUp() { SetScrollPos(m_nScrollY - m_nScrollStep); }
+  void LineDown() { SetScrollPos(m_nScrollY + m_nScrollStep); }
+  // Scrolls so CONTROL (a child) is inside the visible part.
+  void EnsureVisible(CControlUI* control);
+
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+  void SetVisible(bool visible = true) override;
+  void SetAttribute(const QString& name, const QString& value) override;
+  void SetPos(RECT rc) override;
+  void DoPaint(QPainter& painter, const RECT& rcPaint) override;
+  void DoEvent(TEventUI& event) override;
+  CControlUI* FindControlAt(POINT pt) override;
+  CControlUI* Walk(const std::function<bool(CControlUI*)>& visit) override;
+  // Whether hit-testing this container itself (not its children) may find it.
+  void SetMouseChildEnabled(bool on) { m_bMouseChildEnabled = on; }
+
+ protected:
+  // The inset rectangle, shifted by the scroll position.
+  RECT ContentRect() const;
+  void PlaceFloat(CControlUI* child, const RECT& inner);
+  // Lays CHILDREN along one axis; returns the content extent along it.
+  int LayoutLine(const RECT& inner, bool vertical);
+  void SetContentHeight(int height);
+  std::vector<CControlUI*> m_items;
+
+ private:
+  RECT m_rcInset;
+  int m_iChildPadding = 0;
+  bool m_bVScroll = false;
+  bool m_bMouseChildEnabled = true;
+  int m_nScrollY = 0;
+  int m_nContentHeight = 0;
+  int m_nScrollStep = 30;
+};
+
+class CVerticalLayoutUI : public CContainerUI {
+ public:
+  CDuiString GetClass() const override { return "VerticalLayout"; }
+  void SetPos(RECT rc) override;
+};
+
+class CHorizontalLayoutUI : public CContainerUI {
+ public:
+  CDuiString GetClass() const override { return "HorizontalLayout"; }
+  void SetPos(RECT rc) override;
+};
+
+class CTabLayoutUI : public CContainerUI {
+ public:
+  CDuiString GetClass() const override { return "TabLayout"; }
+  int GetCurSel() const { return m_iCurSel; }
+  // Shows child INDEX and hides the others; false when out of range.
+  bool SelectItem(int index);
+  bool SelectItem(CControlUI* control) { return SelectItem(GetItemIndex(control)); }
+  bool Add(CControlUI* control) override;
+  bool AddAt(CControlUI* control, int index) override;
+  bool Remove(CControlUI* control, bool doNotDestroy = false) override;
+  void SetAttribute(const QString& name, const QString& value) override;
+
+ private:
+  int m_iCurSel = 0;
+};
+
+}  // namespace zodez

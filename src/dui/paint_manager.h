@@ -1,0 +1,202 @@
+#pragma once
+// CPaintManagerUI: one per window. It owns the control tree's root, lays it
+// out, paints it, routes mouse and key input to controls (hover, capture,
+// focus), runs per-control timers on the UI thread, delivers notifications
+// to the window, and keeps the window's fonts, styles, default attributes,
+// option groups and decoded images.
+
+#include <QFont>
+#include <QImage>
+#include <QHash>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "dui/control.h"
+
+class QPainter;
+class QTimer;
+class QSvgRenderer;
+
+namespace zodez {
+
+struct TNotifyUI {
+  CDuiString sType;
+  CControlUI* pSender = nullptr;
+  DWORD dwTimestamp = 0;
+  POINT ptMouse;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+class INotifyUI {
+ public:
+  virtual ~INotifyUI() = default;
+  virtual void Notify(TNotifyUI& msg) = 0;
+};
+
+// Sees window messages before the window's own handling; sets HANDLED to
+// stop them there.
+class IMessageFilterUI {
+ public:
+  virtual ~IMessageFilterUI() = default;
+  virtual LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) = 0;
+};
+
+// Where a paint manager sends repaint requests (the window's host widget).
+class IPaintTarget {
+ public:
+  virtual ~IPaintTarget() = default;
+  virtual void RequestRepaint(const RECT& rc) = 0;
+  virtual void RequestLayout() = 0;
+};
+
+class CPaintManagerUI {
+ public:
+  CPaintManagerUI();
+  ~CPaintManagerUI();
+  CPaintManagerUI(const CPaintManagerUI&) = delete;
+  CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+  // --- resources shared by every window
+  static void SetInstance(void* /*instance*/) {}
+  static void SetResourcePath(const CDuiString& path);
+  static CDuiString GetResourcePath();
+  // Resource types: files in the resource folder are the only kind here.
+  static void SetResourceType(int /*type*/) {}
+  // Runs the application's event loop until the last window quits it.
+  static int MessageLoop();
+  static void Term();
+  // Calls VISIT for every paint manager alive (every window of the process).
+  static void ForEachManager(const std::function<void(CPaintManagerUI&)>& visit);
+
+  // --- window and tree
+  void Init(IPaintTarget* target) { m_pTarget = target; }
+  bool AttachDialog(CControlUI* root);
+  CControlUI* GetRoot() const { return m_pRoot; }
+  // Lays the tree out inside SIZE (layout units) when something changed.
+  void Layout(SIZE client);
+  void NeedLayout();
+  bool IsLayoutNeeded() const { return m_bLayoutNeeded; }
+  void Paint(QPainter& painter, const RECT& rcPaint);
+  void Invalidate(const RECT& rc);
+  void Invalidate();
+  int PaintCount() const { return m_nPaintCount; }
+
+  SIZE GetInitSize() const { return m_szInit; }
+  void SetInitSize(int cx, int cy) { m_szInit = {cx, cy}; }
+  SIZE GetMinInfo() const { return m_szMin; }
+  void SetMinInfo(int cx, int cy) { m_szMin = {cx, cy}; }
+  SIZE GetMaxInfo() const { return m_szMax; }
+  void SetMaxInfo(int cx, int cy) { m_szMax = {cx, cy}; }
+  const RECT& GetCaptionRect() const { return m_rcCaption; }
+  void SetCaptionRect(RECT rc) { m_rcCaption = rc; }
+  const RECT& GetSizeBox() const { return m_rcSizeBox; }
+  void SetSizeBox(RECT rc) { m_rcSizeBox = rc; }
+  // DPI scale as a factor (1.0 = 96 DPI); the host maps layout units with it.
+  double GetScale() const { return m_scale; }
+  void SetScale(double scale);
+  int Scale(int value) const { return static_cast<int>(value * m_scale + 0.5); }
+
+  // --- lookup
+  CControlUI* FindControl(const CDuiString& name) const;
+  CControlUI* FindControl(POINT pt) const;
+  CControlUI* FindSubControlByName(CControlUI* parent, const CDuiString& name) const;
+  CControlUI* FindSubControlByClass(CControlUI* parent, const CDuiString& cls, int index = 0) const;
+
+  // --- notifications and filters
+  bool AddNotifier(INotifyUI* notifier);
+  bool RemoveNotifier(INotifyUI* notifier);
+  void SendNotify(TNotifyUI& msg);
+  void SendNotify(CControlUI* control, const CDuiString& type, WPARAM wParam = 0, LPARAM lParam = 0);
+  bool AddMessageFilter(IMessageFilterUI* filter);
+  bool RemoveMessageFilter(IMessageFilterUI* filter);
+  // Offers a message to the filters; true when one handled it.
+  bool FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+  // --- timers: the control gets UIEVENT_TIMER carrying ID on the UI thread.
+  bool SetTimer(CControlUI* control, UINT id, UINT elapse_ms);
+  bool KillTimer(CControlUI* control, UINT id);
+  void KillTimer(CControlUI* control);
+  void RemoveAllTimers();
+  int TimerCount() const { return static_cast<int>(m_timers.size()); }
+
+  // --- input state
+  CControlUI* GetFocus() const { return m_pFocus; }
+  void SetFocus(CControlUI* control);
+  CControlUI* GetHover() const { return m_pHover; }
+  CControlUI* GetCapture() const { return m_pCapture; }
+  void SetCapture(CControlUI* control) { m_pCapture = control; }
+  void ReleaseCapture() { m_pCapture = nullptr; }
+  POINT GetMousePos() const { return m_ptLastMouse; }
+  // Input from the host, in layout units.
+  void OnMouseMove(POINT pt);
+  void OnMouseLeave();
+  void OnButtonDown(POINT pt, bool right);
+  void OnButtonUp(POINT pt, bool right);
+  void OnDoubleClick(POINT pt);
+  void OnWheel(POINT pt, bool down);
+  // Returns true when a control took the key.
+  bool OnKeyDown(int key);
+  void OnChar(int ch);
+  // Called when a control dies so no state keeps pointing at it.
+  void ReapControl(CControlUI* control);
+
+  // --- option groups
+  void AddOptionGroup(const CDuiString& group, CControlUI* control);
+  const std::vector<CControlUI*>* GetOptionGroup(const CDuiString& group) const;
+  void RemoveOptionGroup(const CDuiString& group, CControlUI* control);
+
+  // --- styles, defaults and fonts
+  void AddDefaultAttributeList(const CDuiString& cls, const CDuiString& list);
+  CDuiString GetDefaultAttributeList(const CDuiString& cls) const;
+  void AddStyle(const CDuiString& name, const CDuiString& list);
+  CDuiString GetStyle(const CDuiString& name) const;
+  void AddFont(int id, const CDuiString& family, int size, bool bold, bool underline, bool italic);
+  void SetDefaultFont(const CDuiString& family, int size, bool bold, bool underline, bool italic);
+  // The font with ID, or the default font.
+  QFont GetFont(int id) const;
+  bool HasFont(int id) const { return m_fonts.contains(id); }
+  DWORD GetDefaultDisabledColor() const { return 0xFFA7A6AA; }
+
+  // --- images: decoded once per window; null when the file is missing.
+  const QImage* GetImage(const CDuiString& name);
+  // An SVG image rendered at SIZE; null when NAME is not an SVG file.
+  const QImage* GetSvgImage(const CDuiString& name, QSize size);
+  void ClearImageCache();
+
+ private:
+  void SetHover(CControlUI* control, POINT pt);
+  CControlUI* MouseTarget(POINT pt) const;
+  void FireTimer(CControlUI* control, UINT id);
+
+  IPaintTarget* m_pTarget = nullptr;
+  CControlUI* m_pRoot = nullptr;
+  bool m_bLayoutNeeded = true;
+  SIZE m_szLayout;
+  int m_nPaintCount = 0;
+  SIZE m_szInit;
+  SIZE m_szMin;
+  SIZE m_szMax;
+  RECT m_rcCaption;
+  RECT m_rcSizeBox;
+  double m_scale = 1.0;
+
+  std::vector<INotifyUI*> m_notifiers;
+  std::vector<IMessageFilterUI*> m_filters;
+  std::map<std::pair<CControlUI*, UINT>, QTimer*> m_timers;
+  CControlUI* m_pFocus = nullptr;
+  CControlUI* m_pHover = nullptr;
+  CControlUI* m_pCapture = nullptr;
+  POINT m_ptLastMouse;
+  std::map<CDuiString, std::vector<CControlUI*>> m_optionGroups;
+  QHash<QString, QString> m_defaultAttributes;
+  QHash<QString, QString> m_styles;
+  QHash<int, QFont> m_fonts;
+  QFont m_defaultFont;
+  QHash<QString, QImage> m_images;
+  QHash<QString, QImage> m_svgImages;
+};
+
+}  // namespace zodez
