@@ -169,6 +169,9 @@ void ConfigureRequest(CURL* easy, const RequestPlan& plan, const std::string& pr
   // An empty proxy keeps curl from using the environment's: the first attempt
   // is direct, and the fallback names its proxy explicitly.
   curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  // The proxy configuration already applied its exceptions; the environment's
+  // no_proxy must not send the fallback attempt direct again.
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
 
   const long connect_ms = std::max(0, settings.connect_timeout_ms) +
                           std::max(0, settings.resolve_timeout_ms);
@@ -177,6 +180,7 @@ void ConfigureRequest(CURL* easy, const RequestPlan& plan, const std::string& pr
   const bool verify = settings.certificate_check != 0;
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, verify ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, verify ? 2L : 0L);
+  if (!settings.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.ca_file.c_str());
 
   headers.Add("Content-Length: " + std::to_string(plan.body.size()));
   headers.Add("Content-Type: application/x-www-form-urlencoded");

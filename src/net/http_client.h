@@ -36,6 +36,7 @@ struct HttpClientSettings {
   int32_t send_timeout_ms = 30000;     // longest pause while the request goes out
   int32_t receive_timeout_ms = 30000;  // longest pause while waiting for and reading the answer
   int32_t certificate_check = 1;       // 1: https certificates are verified against the system store
+  std::string ca_file;                 // PEM file trusted instead of the system store; empty: system
   uint32_t last_error = 0;
 };
 

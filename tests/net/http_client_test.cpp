@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "loopback_server.h"
@@ -198,6 +199,41 @@ TEST_F(HttpClientTest, SilentServerEndsAtTheReceiveTimeoutWithoutMarker) {
   EXPECT_LT(took, std::chrono::milliseconds(1500));
 }
 
+// Each phase of a request is bounded by its own timeout. A listener whose
+// queue is full never completes a connection; one that never accepts lets a
+// large body pile up unread until the sender stalls.
+TEST_F(HttpClientTest, ConnectAndSendTimeoutsBoundTheirPhase) {
+  const std::string large_body(32 << 20, 'b');
+  struct Case {
+    const char* name;
+    bool full_backlog;
+    const std::string& body;
+    int32_t connect_ms, send_ms;
+    const char* text;  // the marker only when nothing reached the server
+  } cases[] = {
+      {"connect", true, large_body, 300, 60000, "NO_LINK_SERVER"},
+      {"send", false, large_body, 60000, 300, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::UnacceptingListener listener(c.full_backlog);
+    HttpClientSettings settings;
+    settings.connect_timeout_ms = c.connect_ms;
+    settings.send_timeout_ms = c.send_ms;
+    SetHttpClientDefaults(settings);
+    ResetHttpClientSettings();
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+    const auto start = Clock::now();
+    EXPECT_EQ(HttpRequest("POST", "http://127.0.0.1:" + std::to_string(listener.Port()) + "/",
+                          Bytes(c.body), buffer_),
+              0);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(Text(buffer_), c.text);
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+  }
+}
+
 TEST_F(HttpClientTest, StopRequestEndsAWaitingRequestPromptly) {
   LoopbackServer server([](const std::string&) { return ServerReply{.pieces = {}, .never_answer = true}; });
   SetHttpClientDefaults(HttpClientSettings{});  // 30 s receive timeout
@@ -216,29 +252,54 @@ class ProxyFallbackTest : public HttpClientTest {
  protected:
   RefusingPort refused_;
   std::string unreachable_url_ = "http://127.0.0.1:" + std::to_string(refused_.Port()) + "/api/updates";
-  LoopbackServer proxy_{[](const std::string&) { return HttpReply(200, "via proxy"); }};
+  LoopbackServer upstream_{[](const std::string&) { return HttpReply(200, "via proxy"); }};
+  LoopbackServer proxy_{test::ForwardTo(upstream_.Port())};
+};
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
 };
 
 TEST_F(ProxyFallbackTest, SystemConfigurationFromTheEnvironmentCarriesTheSecondAttempt) {
   // libproxy reads http_proxy; the system resolver is used, not a scripted one.
-  const std::string proxy_url = "http://" + proxy_.HostPort();
-  ::setenv("http_proxy", proxy_url.c_str(), 1);
-  ::unsetenv("no_proxy");
-  ::unsetenv("NO_PROXY");
+  const ScopedEnv http_proxy("http_proxy", "http://" + proxy_.HostPort());
+  const ScopedEnv no_proxy("no_proxy", "");
+  const ScopedEnv upper_no_proxy("NO_PROXY", "");
   SetProxyResolver(nullptr);
   const std::string body("app_key=k&version=1\0", 20);
   const int32_t received = HttpRequest("POST", unreachable_url_, Bytes(body), buffer_);
-  ::unsetenv("http_proxy");
 
   EXPECT_EQ(received, 9);
   EXPECT_EQ(Text(buffer_), "via proxy");
-  const auto requests = proxy_.Requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(RequestHeaderLines(requests[0])[0], "POST " + unreachable_url_ + " HTTP/1.1");
-  EXPECT_EQ(RequestBody(requests[0]), body);
+  const auto at_proxy = proxy_.Requests();
+  ASSERT_EQ(at_proxy.size(), 1u);
+  EXPECT_EQ(RequestHeaderLines(at_proxy[0])[0], "POST " + unreachable_url_ + " HTTP/1.1");
+  const auto at_server = upstream_.Requests();
+  ASSERT_EQ(at_server.size(), 1u);
+  EXPECT_EQ(RequestHeaderLines(at_server[0])[0], "POST /api/updates HTTP/1.1");
+  EXPECT_THAT(RequestHeaderLines(at_server[0]), Contains("Accept:application/prs.Zentu.v1+json"));
+  EXPECT_EQ(RequestBody(at_server[0]), body);
 }
 
 TEST_F(ProxyFallbackTest, ProxyOutcomes) {
+  // The environment's exceptions must not undo the configuration's choice.
+  const ScopedEnv no_proxy("no_proxy", "127.0.0.1,localhost");
   RefusingPort dead_proxy;
   const std::string dead = "http://127.0.0.1:" + std::to_string(dead_proxy.Port());
   struct Case {

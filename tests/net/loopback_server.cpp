@@ -156,6 +156,82 @@ void LoopbackServer::ServeConnection(int fd) {
   }
 }
 
+namespace {
+
+int ConnectLoopback(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);  // completes later
+  return fd;
+}
+
+// Sends REQUEST to the loopback port and reads the reply until the server
+// closes, at most a few seconds.
+std::string Exchange(uint16_t port, const std::string& request) {
+  const int fd = ConnectLoopback(port);
+  if (fd < 0) return {};
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  size_t sent = 0;
+  std::string reply;
+  char block[4096];
+  while (Clock::now() < deadline) {
+    pollfd entry{fd, static_cast<short>(sent < request.size() ? POLLOUT : POLLIN), 0};
+    if (::poll(&entry, 1, kPollSliceMs) <= 0) continue;
+    if (sent < request.size()) {
+      const ssize_t put = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      if (put < 0) break;
+      sent += static_cast<size_t>(put);
+      continue;
+    }
+    const ssize_t got = ::recv(fd, block, sizeof block, 0);
+    if (got <= 0) break;
+    reply.append(block, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return reply;
+}
+
+// "VERB http://host:port/path HTTP/1.1" -> "VERB /path HTTP/1.1".
+std::string OriginForm(std::string request) {
+  const size_t target = request.find(' ') + 1;
+  const size_t scheme_end = request.find("://", target);
+  const size_t line_end = request.find("\r\n");
+  if (target == 0 || scheme_end == std::string::npos || scheme_end > line_end) return request;
+  const size_t path = request.find('/', scheme_end + 3);
+  if (path == std::string::npos || path > line_end) return request;
+  return request.erase(target, path - target);
+}
+
+}  // namespace
+
+LoopbackServer::Responder ForwardTo(uint16_t upstream_port) {
+  return [upstream_port](const std::string& request) {
+    const std::string reply = Exchange(upstream_port, OriginForm(request));
+    return reply.empty() ? HttpReply(502, "upstream silent") : ServerReply{{reply}};
+  };
+}
+
+UnacceptingListener::UnacceptingListener(bool full_backlog) {
+  fd_ = BoundLoopbackSocket(port_);
+  if (::listen(fd_, full_backlog ? 0 : 8) != 0) throw std::runtime_error("listen");
+  if (!full_backlog) return;
+  // A backlog of 0 still takes one or two connections; fill it so that
+  // further handshakes go unanswered.
+  for (int i = 0; i < 4; ++i) fillers_.push_back(ConnectLoopback(port_));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+UnacceptingListener::~UnacceptingListener() {
+  for (int fd : fillers_) {
+    if (fd >= 0) ::close(fd);
+  }
+  ::close(fd_);
+}
+
 RefusingPort::RefusingPort() { fd_ = BoundLoopbackSocket(port_); }
 
 RefusingPort::~RefusingPort() { ::close(fd_); }

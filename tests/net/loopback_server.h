@@ -71,6 +71,29 @@ class RefusingPort {
   uint16_t port_ = 0;
 };
 
+// A forward proxy's responder: takes an absolute-form request
+// ("POST http://host:port/path HTTP/1.1"), sends it in origin form to the
+// loopback server on UPSTREAM_PORT, whatever host it named, and relays the
+// reply. The proxy can reach what its clients cannot.
+LoopbackServer::Responder ForwardTo(uint16_t upstream_port);
+
+// A loopback listener that never accepts: connections complete in the kernel
+// and what clients send piles up unread. With FULL_BACKLOG its queue is filled
+// first, so new connections are never completed and connecting times out.
+class UnacceptingListener {
+ public:
+  explicit UnacceptingListener(bool full_backlog);
+  ~UnacceptingListener();
+  UnacceptingListener(const UnacceptingListener&) = delete;
+  UnacceptingListener& operator=(const UnacceptingListener&) = delete;
+  uint16_t Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::vector<int> fillers_;
+};
+
 // The request's body: the bytes after the blank line ending the header.
 std::string RequestBody(const std::string& request);
 // The header lines of a request (request line first), without CR LF.
