@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +17,9 @@ constexpr uint32_t kPacketSize = CommandPacket::kSize;
 constexpr size_t kAreaLimit = 0x10000;
 // TransactNoEcho found a transaction running and sent nothing.
 constexpr int kStoodBack = 2;
+// More queued answers than a device could owe us means it is chattering;
+// the next request goes out anyway.
+constexpr int kMaxLateAnswers = 32;
 
 // Traces a label followed by the packet as two lines of 32 bytes. Formats
 // into a stack buffer, and only when tracing is on.
@@ -53,7 +57,19 @@ void DeviceCommandChannel::Close() {
 
 bool DeviceCommandChannel::WriteLocked(const uint8_t* packet, int timeoutMs) {
   std::lock_guard<std::mutex> io(ioLock_);
+  return WriteHeld(packet, timeoutMs);
+}
+
+// The caller holds the I/O lock. Answers still queued belong to requests
+// that gave up waiting for them; they are dropped first, or a late answer to
+// an earlier chunk of the same command would be taken for this request's.
+bool DeviceCommandChannel::WriteHeld(const uint8_t* packet, int timeoutMs) {
   if (!open_.load()) return false;
+  uint8_t late[kPacketSize];
+  uint32_t lateLength = 0;
+  for (int i = 0; i < kMaxLateAnswers && ReadHidReport(record_, late, kPacketSize, 0, &lateLength);
+       ++i) {
+  }
   uint32_t written = 0;
   return WriteHidReport(record_, packet, kPacketSize, timeoutMs, &written) && written == kPacketSize;
 }
@@ -113,11 +129,7 @@ int DeviceCommandChannel::TransactNoEcho(const uint8_t* request, uint32_t reques
   std::lock_guard<std::mutex> io(ioLock_);
   if (busy_.load()) return kStoodBack;
   if (!open_.load()) return kResultNoAnswer;
-  uint32_t written = 0;
-  if (!WriteHidReport(record_, packet, kPacketSize, kWiredTimeoutMs, &written) ||
-      written != kPacketSize) {
-    return kResultWriteFailed;
-  }
+  if (!WriteHeld(packet, kWiredTimeoutMs)) return kResultWriteFailed;
   return ReadLocked(response, responseLength, kWiredTimeoutMs, bytesRead) ? kResultOk
                                                                           : kResultNoAnswer;
 }

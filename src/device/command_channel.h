@@ -96,6 +96,7 @@ class DeviceCommandChannel {
   int TransactNoEcho(const uint8_t* request, uint32_t requestLength, uint8_t* response,
                      uint32_t responseLength, uint32_t* bytesRead);
   bool WriteLocked(const uint8_t* packet, int timeoutMs);
+  bool WriteHeld(const uint8_t* packet, int timeoutMs);
   bool ReadLocked(uint8_t* response, uint32_t length, int timeoutMs, uint32_t* bytesRead);
 
   // One packet under the command lock; result mapped with the status byte.

@@ -85,21 +85,22 @@ void Discovery::Run() {
   const std::shared_ptr<IHidNodeSource> source = GetHidNodeSource();
   int changeFd = source ? source->ChangeEventFd() : -1;
   HidDeviceRecord probe;
-  bool firstScan = true;
   int retriesLeft = kProbeRetries;
   int retryDelayMs = kFirstRetryDelayMs;
 
   for (;;) {
+    // Removals first: a slot freed now is at once open to an identical
+    // interface that was waiting for it, without another change event.
+    CheckPresence();
     bool probeFailed = false;
     if (AnySlotFree() && !ScanForArrivals(probe, probeFailed)) {
       LogTrace(kTraceCategory, "HID enumeration failed; discovery ends");
       break;
     }
-    if (firstScan) {
-      firstScan = false;
+    if (!firstScanAnnounced_) {
+      firstScanAnnounced_ = true;
       target_.FirstScanDone();
     }
-    CheckPresence();
 
     int timeoutMs = -1;  // sleep until something changes
     if (changeFd < 0) {

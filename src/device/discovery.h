@@ -9,6 +9,12 @@
 // 100 ms instead. A probe that fails right after a change is retried a few
 // times with a short back-off, because a node announced by udev may not be
 // openable yet.
+//
+// Each wake first gives back the slots of interfaces that have gone, then
+// claims free slots for new ones, so an identical device waiting behind a
+// removed one takes its place in the same pass. Arrivals of one pass are
+// announced in slot order: a device's command interface before its
+// notification interface.
 
 #include <condition_variable>
 #include <cstdint>
@@ -31,7 +37,8 @@ class IDiscoveryTarget {
   virtual void SlotArrived(int slot) = 0;
   // Synchronous. The slot is already free.
   virtual void SlotRemoved(int slot) = 0;
-  // Once, after the first complete scan, even if nothing was found.
+  // Once, after the first complete scan, even if nothing was found (queued
+  // by the window layer; here it may also be handled at once).
   virtual void FirstScanDone() = 0;
 };
 
@@ -84,6 +91,8 @@ class Discovery {
   mutable std::mutex stateLock_;
   std::condition_variable ended_;
   bool running_ = false;
+  // The first complete scan is announced once per object, also across restarts.
+  bool firstScanAnnounced_ = false;
 };
 
 }  // namespace zodez

@@ -278,6 +278,27 @@ TEST_F(ChannelTest, MissingOrLateAnswers) {
   }
 }
 
+TEST_F(ChannelTest, AnswerThatCameTooLateIsNotTakenForTheNextRequest) {
+  int requests = 0;  // only the device thread counts
+  device_->SetResponder([&](const Packet& request) {
+    if (requests++ > 0) return std::vector<Answer>{FakeCommandDevice::EchoAnswer(request)};
+    // Both reads of the first request (1000 ms each) give up before this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    Packet late = FakeCommandDevice::EchoAnswer(request);
+    late[8] = 0x5A;
+    return std::vector<Answer>{late};
+  });
+  std::vector<uint8_t> out(8, 0xEE);
+  EXPECT_EQ(channel_.ReadMemory(out, 0x0100), kResultNoAnswer);
+  // Let the late answer arrive and wait in the queue; it echoes the same
+  // command as the next request.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::vector<uint8_t> next(8, 0xEE);
+  ASSERT_EQ(channel_.ReadMemory(next, 0x0200), kResultOk);
+  EXPECT_EQ(next[0], 0x00) << "the answer for offset 0x0200, not the late one";
+  EXPECT_EQ(next[7], 0x07);
+}
+
 TEST_F(ChannelTest, ClosedChannelAnswersZeroAndSendsNothing) {
   channel_.Close();
   std::vector<uint8_t> buffer(600);
