@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/log.h"
 
@@ -18,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kLogCategory = "http";
 constexpr long kPollSliceMs = 50;  // how often a transfer looks at its stop token and timeouts
+constexpr long kProxyLookupLimitMs = 60000;  // when no connect timeout bounds the look-up
 
 struct ClientState {
   std::mutex mutex;
@@ -277,16 +280,47 @@ AttemptResult RunAttempt(const RequestPlan& plan, const std::string& proxy, Tran
   return transfer.request_sent ? AttemptResult::kSent : AttemptResult::kNotSent;
 }
 
-// Asks the proxy configuration where URL should go; "" when it says direct
-// or cannot be read (then the failure is recorded).
-std::string FallbackProxy(const std::string& url) {
+// The answer of one proxy look-up, shared with the thread that asks.
+struct ProxyLookup {
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+  bool readable = false;
   std::vector<std::string> proxies;
-  if (!CurrentResolver()->ProxiesFor(url, proxies)) {
+};
+
+// Asks the proxy configuration where URL should go; "" when it says direct
+// or cannot be read in time (then the failure is recorded). A PAC script or
+// WPAD can take long, so the look-up runs on a thread of its own that is left
+// behind when the caller stops or the connect timeout passes.
+std::string FallbackProxy(const std::string& url, const HttpClientSettings& settings,
+                          const std::stop_token& stop) {
+  auto lookup = std::make_shared<ProxyLookup>();
+  std::thread([lookup, resolver = CurrentResolver(), url] {
+    std::vector<std::string> proxies;
+    const bool readable = resolver->ProxiesFor(url, proxies);
+    const std::lock_guard lock(lookup->mutex);
+    lookup->readable = readable;
+    lookup->proxies = std::move(proxies);
+    lookup->done = true;
+    lookup->done_changed.notify_all();
+  }).detach();
+
+  const auto limit = std::chrono::milliseconds(
+      settings.connect_timeout_ms > 0 ? settings.connect_timeout_ms : kProxyLookupLimitMs);
+  const auto deadline = Clock::now() + limit;
+  std::unique_lock lock(lookup->mutex);
+  while (!lookup->done && !stop.stop_requested() && Clock::now() < deadline) {
+    lookup->done_changed.wait_for(lock, std::chrono::milliseconds(kPollSliceMs));
+  }
+  const bool answered = lookup->done;
+  if (!answered || !lookup->readable) {
+    lock.unlock();
     RecordError(kHttpErrorProxyLookup);
-    Trace("proxy configuration could not be read");
+    Trace(answered ? "proxy configuration could not be read" : "proxy look-up abandoned");
     return {};
   }
-  return ChooseProxy(proxies);
+  return ChooseProxy(lookup->proxies);
 }
 
 void WriteNoLinkMarker(std::span<char> response) {
@@ -355,7 +389,7 @@ int32_t HttpRequest(std::string_view method, std::string_view url,
       return -1;
     }
     if (result == AttemptResult::kNotSent && !stop.stop_requested()) {
-      const std::string proxy = FallbackProxy(plan.url);
+      const std::string proxy = FallbackProxy(plan.url, plan.settings, stop);
       if (!proxy.empty()) {
         Trace("direct attempt failed; trying proxy " + proxy);
         transfer = Transfer{.response = response};

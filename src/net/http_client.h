@@ -54,7 +54,10 @@ HttpClientSettings CurrentHttpClientSettings();
 uint32_t HttpLastError();
 
 // Where the system's proxy configuration sends a URL. Each entry is a proxy
-// URL ("http://host:port", "socks5://host:port") or "direct://".
+// URL ("http://host:port", "socks5://host:port") or "direct://". A look-up
+// runs on a thread of its own and may outlive the request that asked: one
+// that has not answered within the connect timeout, or when the request is
+// stopped, is abandoned and counts as unreadable.
 class ProxyResolver {
  public:
   virtual ~ProxyResolver() = default;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -331,6 +333,63 @@ TEST_F(ProxyFallbackTest, ProxyOutcomes) {
     const size_t proxy_requests = proxy_.Requests().size();
     EXPECT_EQ(proxy_requests - proxy_requests_before, c.proxy_requests);
     proxy_requests_before = proxy_requests;
+  }
+}
+
+// Proxy configuration that answers only when released (a slow PAC or WPAD).
+class StuckResolver final : public ProxyResolver {
+ public:
+  bool ProxiesFor(const std::string&, std::vector<std::string>& proxies) override {
+    std::unique_lock lock(mutex_);
+    released_changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    proxies = {"direct://"};
+    return true;
+  }
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    released_ = true;
+    released_changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_changed_;
+  bool released_ = false;
+};
+
+TEST_F(ProxyFallbackTest, SlowProxyConfigurationIsAbandoned) {
+  struct Case {
+    const char* name;
+    int32_t connect_ms;
+    int stop_after_ms;  // 0: never stopped
+    int min_ms, max_ms;
+  } cases[] = {
+      {"longer than the connect timeout", 300, 0, 300, 1500},
+      {"stopped while looking up", 60000, 100, 100, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto resolver = std::make_shared<StuckResolver>();
+    SetProxyResolver(resolver);
+    HttpClientSettings settings;
+    settings.connect_timeout_ms = c.connect_ms;
+    SetHttpClientDefaults(settings);
+    ResetHttpClientSettings();
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+    std::stop_source stop;
+    std::jthread stopper([&] {
+      if (c.stop_after_ms == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.stop_after_ms));
+      stop.request_stop();
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(HttpRequest("GET", unreachable_url_, {}, buffer_, stop.get_token()), 0);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(Text(buffer_), "NO_LINK_SERVER");
+    EXPECT_EQ(HttpLastError(), kHttpErrorProxyLookup);
+    EXPECT_GE(took, std::chrono::milliseconds(c.min_ms));
+    EXPECT_LT(took, std::chrono::milliseconds(c.max_ms));
+    resolver->Release();  // the abandoned look-up ends on its own
   }
 }
 
