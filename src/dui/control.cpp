@@ -66,7 +66,11 @@ CControlUI::~CControlUI() {
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   m_pManager = manager;
   m_pParent = parent;
-  if (init && manager) DoInit();
+  // A control is initialised once, when it first joins a window's tree.
+  if (init && manager && !m_bInited) {
+    m_bInited = true;
+    DoInit();
+  }
 }
 
 CDuiString CControlUI::GetText() const {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "dui/dui_string.h"
 #include "dui/win_types.h"
@@ -184,6 +185,10 @@ class CControlUI {
   // returns true; returns the control that stopped the walk.
   virtual CControlUI* Walk(const std::function<bool(CControlUI*)>& visit);
 
+  // Expires when this control is destroyed: handlers that may delete the
+  // control (notifications) are followed by a check of this token.
+  std::weak_ptr<int> LifeToken() const { return m_life; }
+
   void Invalidate();
   void NeedUpdate();
   void NeedParentUpdate();
@@ -202,6 +207,8 @@ class CControlUI {
   CDuiString m_sToolTip;
   CDuiString m_sUserData;
   std::uintptr_t m_tag = 0;
+  std::shared_ptr<int> m_life = std::make_shared<int>(0);
+  bool m_bInited = false;
   bool m_bResourceText = false;
   bool m_bVisible = true;
   bool m_bEnabled = true;

@@ -93,8 +93,9 @@ bool CButtonUI::Activate() {
   if (!CControlUI::Activate()) return false;
   // The notification may destroy this button (a page switch, a closing
   // window), so the tab binding goes first.
+  const auto alive = LifeToken();
   BindTriggerTabSel();
-  if (m_pManager) m_pManager->SendNotify(this, "click");
+  if (!alive.expired() && m_pManager) m_pManager->SendNotify(this, "click");
   return true;
 }
 
@@ -279,14 +280,16 @@ void COptionUI::Selected(bool selected, bool notify) {
 
 bool COptionUI::Activate() {
   if (!CControlUI::Activate()) return false;
+  const auto alive = LifeToken();
   BindTriggerTabSel();
+  if (alive.expired()) return true;
   // A grouped option stays selected when clicked again; a lone one toggles.
   if (!m_sGroupName.isEmpty()) {
     Selected(true);
   } else {
     Selected(!m_bSelected);
   }
-  if (m_pManager) m_pManager->SendNotify(this, "click");
+  if (!alive.expired() && m_pManager) m_pManager->SendNotify(this, "click");
   return true;
 }
 

@@ -50,6 +50,8 @@ class IPaintTarget {
   virtual ~IPaintTarget() = default;
   virtual void RequestRepaint(const RECT& rc) = 0;
   virtual void RequestLayout() = 0;
+  // The widget native overlays (line edits) go into; null when headless.
+  virtual QWidget* HostWidget() { return nullptr; }
 };
 
 class CPaintManagerUI {
@@ -159,17 +161,25 @@ class CPaintManagerUI {
   QFont GetFont(int id) const;
   bool HasFont(int id) const { return m_fonts.contains(id); }
   DWORD GetDefaultDisabledColor() const { return 0xFFA7A6AA; }
+  // Gives a pop-up window the fonts, styles, defaults and scale of FROM.
+  void CopySharedResources(const CPaintManagerUI& from);
 
-  // --- images: decoded once per window; null when the file is missing.
-  const QImage* GetImage(const CDuiString& name);
-  // An SVG image rendered at SIZE; null when NAME is not an SVG file.
-  const QImage* GetSvgImage(const CDuiString& name, QSize size);
+  // --- images: decoded once per window; a null image when the file is
+  // missing or unreadable (logged once per name).
+  QImage GetImage(const CDuiString& name);
+  // An SVG image rendered at SIZE.
+  QImage GetSvgImage(const CDuiString& name, QSize size);
+  // The absolute path of a skin file NAME (relative to the resource folder).
+  static QString ResolvePath(const QString& name);
+  IPaintTarget* GetTarget() const { return m_pTarget; }
   void ClearImageCache();
 
  private:
   void SetHover(CControlUI* control, POINT pt);
   CControlUI* MouseTarget(POINT pt) const;
   void FireTimer(CControlUI* control, UINT id);
+  void SendMouseEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0);
+  bool m_bWindowInitSent = false;
 
   IPaintTarget* m_pTarget = nullptr;
   CControlUI* m_pRoot = nullptr;
@@ -197,6 +207,7 @@ class CPaintManagerUI {
   QFont m_defaultFont;
   QHash<QString, QImage> m_images;
   QHash<QString, QImage> m_svgImages;
+  QHash<QString, bool> m_missingImages;
 };
 
 }  // namespace zodez

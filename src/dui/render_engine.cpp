@@ -94,7 +94,7 @@ void DrawNinePatch(QPainter& painter, const QImage& image, const QRect& dest, co
 }
 
 // The decoded image for INFO at the size it will be drawn.
-const QImage* LoadImage(CPaintManagerUI& manager, const TDrawInfo& info, const QRect& dest) {
+QImage LoadImage(CPaintManagerUI& manager, const TDrawInfo& info, const QRect& dest) {
   const CDuiString path = CResourceManager::GetInstance().GetImagePath(info.file);
   if (info.svg || path.endsWith(".svg", Qt::CaseInsensitive)) return manager.GetSvgImage(path, dest.size());
   return manager.GetImage(path);
@@ -154,9 +154,8 @@ bool CRenderEngine::DrawImageString(QPainter& painter, CPaintManagerUI& manager,
   if (info.hasDest) {
     dest = QRect(rcItem.left + info.dest.left, rcItem.top + info.dest.top, info.dest.Width(), info.dest.Height());
   }
-  const QImage* loaded = LoadImage(manager, info, dest);
-  if (!loaded || loaded->isNull()) return false;
-  QImage image = *loaded;
+  QImage image = LoadImage(manager, info, dest);
+  if (image.isNull()) return false;
   if (info.hasMask) image = ApplyMask(image, info.mask);
   if (info.hue || info.saturation || info.lightness) image = AdjustHsl(image, info.hue, info.saturation, info.lightness);
   QRect src = image.rect();
@@ -183,10 +182,10 @@ bool CRenderEngine::DrawImageTinted(QPainter& painter, CPaintManagerUI& manager,
   if (info.hasDest) {
     dest = QRect(rcItem.left + info.dest.left, rcItem.top + info.dest.top, info.dest.Width(), info.dest.Height());
   }
-  const QImage* loaded = LoadImage(manager, info, dest);
-  if (!loaded || loaded->isNull()) return false;
+  const QImage loaded = LoadImage(manager, info, dest);
+  if (loaded.isNull()) return false;
   // The image's alpha shapes the light; its colour is the light colour.
-  QImage tinted = loaded->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage tinted = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   {
     QPainter p(&tinted);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
