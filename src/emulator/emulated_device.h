@@ -131,7 +131,7 @@ class EmulatedDevice : public std::enable_shared_from_this<EmulatedDevice> {
 
   // Internal: the bus creates devices and reaches their firmware.
   struct Internal;
-  EmulatedDevice(std::unique_ptr<Internal> internal);
+  explicit EmulatedDevice(std::unique_ptr<Internal> internal);
   Internal& internal() { return *internal_; }
   const Internal& internal() const { return *internal_; }
 

@@ -1,0 +1,35 @@
+#include "emulator/emulated_devices.h"
+
+#include <sstream>
+
+namespace zodez {
+
+std::shared_ptr<EmulatedBus> CreateEmulatedBus(const std::string& kindList, std::string& error) {
+  std::vector<EmulatedKind> kinds;
+  if (!kindList.empty()) {
+    std::istringstream names(kindList);
+    std::string name;
+    while (std::getline(names, name, ',')) {
+      std::optional<EmulatedKind> kind = ParseEmulatedKind(name);
+      if (!kind) {
+        error = "unknown emulated device \"" + name + "\" (known: mouse, pad, headset, keyboard)";
+        return nullptr;
+      }
+      kinds.push_back(*kind);
+    }
+    if (kindList.back() == ',') {
+      error = "empty name in the emulated device list \"" + kindList + "\"";
+      return nullptr;
+    }
+  }
+  auto bus = std::make_shared<EmulatedBus>();
+  for (EmulatedKind kind : kinds) {
+    if (!bus->Plug(kind)) {
+      error = "cannot plug the emulated " + std::string(EmulatedKindName(kind));
+      return nullptr;
+    }
+  }
+  return bus;
+}
+
+}  // namespace zodez

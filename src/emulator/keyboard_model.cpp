@@ -1,0 +1,93 @@
+// A full-size keyboard: a boot keyboard on interface 0 and the same control
+// interface as the mouse on interface 1. Its identifiers are not in the
+// built-in device table, as with real keyboards of this family.
+
+#include <array>
+
+#include "emulator/device_model.h"
+#include "emulator/report_descriptors.h"
+
+namespace zodez {
+
+namespace {
+
+constexpr uint16_t kFirmwareVersion = 0x0105;
+constexpr uint8_t kDeviceTypeKeyboard = 1;
+constexpr uint8_t kSettingsSlots = 4;
+constexpr size_t kSettingsSlotSize = 25;
+constexpr size_t kSettingsSize = 128;
+constexpr uint8_t kLightCount = 126;
+constexpr uint8_t kKeySlots = 132;
+constexpr uint8_t kMacroBlocks = 32;  // 4096 bytes
+constexpr size_t kLightMemorySize = 64;  // the 21-byte per-key bitmap and spare room
+
+using Code = std::array<uint8_t, 3>;
+
+// The keyboard's factory key codes in its own slot order: the plain keys by
+// HID usage (letters to keypad, then the international keys), the special
+// keys, and the modifiers last. Slots left over stay empty.
+std::vector<Code> FactoryKeyCodes() {
+  std::vector<Code> codes;
+  for (uint8_t usage = 0x04; usage <= 0x65; ++usage) codes.push_back({0x20, 0x00, usage});
+  for (uint8_t usage = 0x87; usage <= 0x8B; ++usage) codes.push_back({0x20, 0x00, usage});
+  codes.push_back({0xA0, 0x1B, 0x00});  // GM
+  codes.push_back({0xA0, 0x24, 0x00});  // COLOR
+  codes.push_back({0xA0, 0x01, 0x00});  // FN
+  for (uint8_t m = 1; m <= 5; ++m) codes.push_back({0xD0, 0xA2, m});  // M1-M5
+  codes.push_back({0x20, 0x00, 0x00});  // an unused position
+  for (uint8_t bit = 0x01; bit != 0; bit = static_cast<uint8_t>(bit << 1)) codes.push_back({0x20, bit, 0x00});
+  return codes;
+}
+
+std::vector<uint8_t> FactorySettingsRecord() {
+  std::vector<uint8_t> record(kSettingsSlotSize, 0);
+  record[1] = 1;     // lighting mode
+  record[2] = 4;     // brightness
+  record[3] = 2;     // speed
+  record[5] = 1;     // multicolour
+  record[6] = 0xFF;  // red
+  record[22] = 3;    // polling-rate option
+  return record;
+}
+
+}  // namespace
+
+EmulatedModel KeyboardModel() {
+  EmulatedModel model;
+  model.kind = EmulatedKind::Keyboard;
+  model.vendorId = 0x320F;
+  model.productId = 0x5088;
+  model.hidVersion = kFirmwareVersion;
+  model.commandUsagePage = emulated::kVendorUsagePage;
+  model.interfaces = {{0, [](uint16_t) { return emulated::BootKeyboardDescriptor(); }},
+                      {1, [](uint16_t page) { return emulated::ControlInterfaceDescriptor(page); }}};
+  model.commandInterface = 1;
+  model.notificationInterface = 1;
+  model.consumerReportId = emulated::kConsumerReportId;
+
+  std::vector<uint8_t> keys(3 * size_t{kKeySlots}, 0);
+  std::vector<uint8_t> leds(kKeySlots, 0xFF);
+  const std::vector<Code> codes = FactoryKeyCodes();
+  for (size_t slot = 0; slot < codes.size() && slot < kKeySlots; ++slot) {
+    for (size_t i = 0; i < 3; ++i) keys[3 * slot + i] = codes[slot][i];
+    // Lights are wired in rows, not in slot order: spread the slots over them.
+    leds[slot] = static_cast<uint8_t>((slot * 5) % kLightCount);
+  }
+  std::vector<uint8_t> settings = emulated::RepeatedSlots(FactorySettingsRecord(), kSettingsSlotSize, kSettingsSlots);
+  settings.resize(kSettingsSize, 0);
+  model.factoryAreas = {
+      {DeviceArea::Settings, settings},
+      {DeviceArea::KeyTable, keys},
+      {DeviceArea::DeviceInfo,
+       emulated::DeviceInfoRecord(kFirmwareVersion, kDeviceTypeKeyboard, kSettingsSlots, kLightCount, kKeySlots,
+                                  kMacroBlocks)},
+      {DeviceArea::Macro, std::vector<uint8_t>(kMacroBlocks * emulated::kMacroBlockSize, 0)},
+      {DeviceArea::Status, emulated::WiredStatusBlock()},
+      {DeviceArea::LightMemory, std::vector<uint8_t>(kLightMemorySize, 0)},
+      {DeviceArea::KeyLedMap, leds},
+      {DeviceArea::LightStream, std::vector<uint8_t>(emulated::kLightStreamSize, 0)},
+  };
+  return model;
+}
+
+}  // namespace zodez

@@ -1,0 +1,47 @@
+// The lit mouse pad: the same interface shape as the mouse, lighting only.
+
+#include "emulator/device_model.h"
+#include "emulator/report_descriptors.h"
+
+namespace zodez {
+
+namespace {
+
+constexpr uint16_t kFirmwareVersion = 0x0100;
+constexpr uint8_t kDeviceTypePad = 3;
+constexpr uint8_t kSettingsSlots = 4;
+constexpr size_t kSettingsSlotSize = 64;  // one light record per slot
+constexpr uint8_t kLightCount = 15;
+constexpr size_t kLightMemorySize = 64;
+
+}  // namespace
+
+EmulatedModel PadModel() {
+  EmulatedModel model;
+  model.kind = EmulatedKind::Pad;
+  model.vendorId = 0x0C45;
+  model.productId = 0x6627;
+  model.hidVersion = kFirmwareVersion;
+  model.commandUsagePage = emulated::kVendorUsagePage;
+  model.interfaces = {{0, [](uint16_t) { return emulated::PointerDescriptor(); }},
+                      {1, [](uint16_t page) { return emulated::ControlInterfaceDescriptor(page); }}};
+  model.commandInterface = 1;
+  model.notificationInterface = 1;
+  model.consumerReportId = emulated::kConsumerReportId;
+  // Mode 0 (wave), brightness 4, speed 2, red.
+  const std::vector<uint8_t> record = emulated::HubLightRecord(0, 4, 2, 0xFF, 0x00, 0x00);
+  model.factoryAreas = {
+      {DeviceArea::Settings, emulated::RepeatedSlots(record, kSettingsSlotSize, kSettingsSlots)},
+      {DeviceArea::KeyTable, {}},
+      {DeviceArea::DeviceInfo,
+       emulated::DeviceInfoRecord(kFirmwareVersion, kDeviceTypePad, kSettingsSlots, kLightCount, 0, 0)},
+      {DeviceArea::Macro, {}},
+      {DeviceArea::Status, emulated::WiredStatusBlock()},
+      {DeviceArea::LightMemory, std::vector<uint8_t>(kLightMemorySize, 0)},
+      {DeviceArea::KeyLedMap, {}},
+      {DeviceArea::LightStream, std::vector<uint8_t>(emulated::kLightStreamSize, 0)},
+  };
+  return model;
+}
+
+}  // namespace zodez
