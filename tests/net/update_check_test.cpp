@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "net/update_list.h"
 #include "platform/settings_store.h"
 
 namespace zodez {
@@ -214,6 +215,46 @@ TEST_F(UpdateTimeFileTest, StoredDateIsKeptAndWrittenInTheKnownShape) {
 
   const std::string today = TodayText();
   EXPECT_TRUE(std::regex_match(today, std::regex(R"(\d{4}-[1-9]\d?-[1-9]\d?)"))) << today;
+}
+
+TEST(UpdateList, ConfirmingTicksAndClosingRules) {
+  auto item = [](int32_t status, bool checked) {
+    UpdateListItem entry;
+    entry.info.status = status;
+    entry.checked = checked;
+    return entry;
+  };
+  struct Case {
+    const char* name;
+    std::vector<UpdateListItem> items;
+    bool any_ticked;
+    bool may_close_before;
+    std::vector<int32_t> statuses_after;
+    std::vector<bool> enabled_after;
+    bool may_close_after;
+  } cases[] = {
+      {"one of two updates ticked", {item(1, true), item(1, false)}, true, true, {3, 1}, {true, false}, false},
+      {"status 2 counts as an update", {item(2, true), item(2, false)}, true, true, {3, 2}, {true, false}, false},
+      {"up-to-date items are left alone", {item(7, false), item(7, true)}, true, true, {7, 7}, {true, true}, true},
+      {"nothing ticked", {item(1, false), item(7, false)}, false, true, {1, 7}, {false, true}, true},
+      {"in progress keeps the window", {item(4, false), item(8, false)}, false, false, {4, 8}, {true, true}, false},
+      {"empty list", {}, false, true, {}, {}, true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AnyUpdateTicked(c.items), c.any_ticked);
+    EXPECT_EQ(UpdateWindowMayClose(c.items), c.may_close_before);
+    ConfirmUpdate(c.items);
+    std::vector<int32_t> statuses;
+    std::vector<bool> enabled;
+    for (const UpdateListItem& entry : c.items) {
+      statuses.push_back(entry.info.status);
+      enabled.push_back(entry.enabled);
+    }
+    EXPECT_EQ(statuses, c.statuses_after);
+    EXPECT_EQ(enabled, c.enabled_after);
+    EXPECT_EQ(UpdateWindowMayClose(c.items), c.may_close_after);
+  }
 }
 
 }  // namespace
