@@ -504,4 +504,12 @@ uint32_t HidCollection::MaxUsageListLength(HidReportType type, uint16_t page) co
   return static_cast<uint32_t>(std::min<uint64_t>(total, kHidMaxReportBytes * 8));
 }
 
+uint32_t HidCollection::MaxUsagesInReport(HidReportType type, uint16_t page, uint8_t reportId) const {
+  uint64_t total = 0;
+  for (const HidButtonCaps& caps : buttonCaps) {
+    if (caps.reportType == type && caps.usagePage == page && caps.reportId == reportId) total += caps.reportCount;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(total, kHidMaxReportBytes * 8));
+}
+
 }  // namespace zodez

@@ -93,8 +93,10 @@ struct HidCollection {
   bool OwnsReport(HidReportType type, uint8_t reportId) const;
   size_t CountButtonCaps(HidReportType type) const;
   size_t CountValueCaps(HidReportType type) const;
-  // Most usages of `usagePage` one report of `type` can carry at once.
+  // Most usages of `usagePage` the reports of `type` can carry together.
   uint32_t MaxUsageListLength(HidReportType type, uint16_t usagePage) const;
+  // Most usages of `usagePage` the one report `reportId` of `type` can carry.
+  uint32_t MaxUsagesInReport(HidReportType type, uint16_t usagePage, uint8_t reportId) const;
 };
 
 struct HidDescriptorParse {

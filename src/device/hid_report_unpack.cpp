@@ -75,17 +75,35 @@ bool UsagesPresent(const HidCollection& collection, HidReportType type, uint8_t 
   return true;
 }
 
-void UnpackButtons(HidDataItem& item, const HidCollection& collection, HidReportType type, const uint8_t* report,
-                   uint32_t reportLength) {
-  std::vector<uint16_t> present;
+// The usages of one page present in the report being unpacked, found once
+// for all the button items of that page.
+struct PresentUsages {
+  uint16_t page = 0;
+  bool complete = false;  // false: the report is too short for one of the fields
+  std::vector<uint16_t> usages;
+};
+
+const PresentUsages& UsagesOfPage(std::vector<PresentUsages>& found, const HidCollection& collection,
+                                  HidReportType type, uint16_t page, const uint8_t* report, uint32_t reportLength) {
+  for (const PresentUsages& entry : found) {
+    if (entry.page == page) return entry;
+  }
+  PresentUsages entry;
+  entry.page = page;
+  entry.complete = UsagesPresent(collection, type, report[0], page, report, reportLength, entry.usages);
+  found.push_back(std::move(entry));
+  return found.back();
+}
+
+void UnpackButtons(HidDataItem& item, const PresentUsages& present) {
   std::fill(item.usageList.begin(), item.usageList.end(), 0);
-  if (!UsagesPresent(collection, type, report[0], item.usagePage, report, reportLength, present)) {
+  if (!present.complete) {
     item.status = kHidStatusInvalidReportLength;
     return;
   }
   size_t kept = 0;
   item.status = kHidStatusSuccess;
-  for (uint16_t usage : present) {
+  for (uint16_t usage : present.usages) {
     if (usage < item.usageMin || usage > item.usageMax) continue;
     if (kept == item.usageList.size()) {
       item.status = kHidStatusBufferTooSmall;
@@ -155,7 +173,12 @@ std::vector<HidDataItem> BuildHidDataItems(const HidCollection& collection, HidR
     item.reportId = caps.reportId;
     item.usageMin = caps.usageMin;
     item.usageMax = caps.usageMax;
-    item.maxUsageListLength = collection.MaxUsageListLength(type, caps.usagePage);
+    // No report can mark more usages of the item's range than its own report
+    // carries slots for, nor more than the range holds; sizing the list by
+    // both keeps a hostile descriptor from asking for gigabytes.
+    uint32_t rangeSize = uint32_t{caps.usageMax} - caps.usageMin + 1;
+    item.maxUsageListLength =
+        std::min(collection.MaxUsagesInReport(type, caps.usagePage, caps.reportId), rangeSize);
     item.usageList.assign(item.maxUsageListLength, 0);
     items.push_back(std::move(item));
   }
@@ -176,10 +199,11 @@ std::vector<HidDataItem> BuildHidDataItems(const HidCollection& collection, HidR
 bool UnpackHidReport(std::vector<HidDataItem>& items, const uint8_t* report, uint32_t reportLength,
                      HidReportType reportType, const HidCollection& parsedDescriptor) {
   if (report == nullptr || reportLength == 0) return false;
+  std::vector<PresentUsages> present;
   for (HidDataItem& item : items) {
     if (item.reportId != report[0]) continue;
     if (item.isButton) {
-      UnpackButtons(item, parsedDescriptor, reportType, report, reportLength);
+      UnpackButtons(item, UsagesOfPage(present, parsedDescriptor, reportType, item.usagePage, report, reportLength));
     } else if (!UnpackValue(item, parsedDescriptor, reportType, report, reportLength)) {
       return false;
     }

@@ -119,6 +119,44 @@ TEST(HidUnpack, ShortReportFailsWithoutReadingPastIt) {
   EXPECT_FALSE(UnpackHidReport(mouse.items, nullptr, 0, HidReportType::Input, mouse.collection));
 }
 
+// A button item's list holds what its own report can mark within its range:
+// the keyboard's modifiers need 8 entries, its six-key array 14 (the
+// modifiers may show up in it too).
+TEST(HidUnpack, UsageListsAreSizedByTheirOwnReportAndRange) {
+  Unpacker keyboard(test::kFourCollections, 0);
+  ASSERT_EQ(keyboard.items.size(), 2u);
+  EXPECT_EQ(keyboard.items[0].maxUsageListLength, 8u);
+  EXPECT_EQ(keyboard.items[1].maxUsageListLength, 14u);
+  EXPECT_EQ(keyboard.items[1].usageList.size(), 14u);
+  ASSERT_TRUE(keyboard.Unpack({0x01, 0xFF, 0, 4, 5, 6, 7, 8, 9}));  // all modifiers and six keys
+  EXPECT_EQ(Pressed(keyboard.items[0]).size(), 8u);
+  EXPECT_EQ(keyboard.items[0].status, kHidStatusSuccess);
+  EXPECT_EQ(Pressed(keyboard.items[1]), (std::vector<uint16_t>{0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 4, 5,
+                                                                6, 7, 8, 9}));
+}
+
+// A 4 KB descriptor of 200 reports with 65535 buttons each, then hundreds of
+// one-slot arrays on the same page: sizing every list by the whole collection
+// would ask for hundreds of megabytes.
+TEST(HidUnpack, HostileButtonLayoutsStaySmall) {
+  std::vector<uint8_t> descriptor = {0x05, 0x09, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01};
+  for (uint8_t id = 1; id <= 200; ++id) {
+    descriptor.insert(descriptor.end(), {0x85, id, 0x19, 0x00, 0x2A, 0xFF, 0xFF, 0x96, 0xFF, 0xFF, 0x81, 0x02});
+  }
+  descriptor.insert(descriptor.end(), {0x95, 0x01});
+  while (descriptor.size() < 4090) descriptor.insert(descriptor.end(), {0x81, 0x00});
+  descriptor.push_back(0xC0);
+  Unpacker buttons(descriptor);
+  size_t entries = 0;
+  for (const HidDataItem& item : buttons.items) entries += item.usageList.size();
+  EXPECT_LT(entries, size_t{200} * 65536 + 4096);
+  std::vector<uint8_t> report(1 + 65535 / 8 + 1, 0xFF);
+  report[0] = 1;
+  ASSERT_TRUE(buttons.Unpack(report));
+  ASSERT_EQ(buttons.items[0].usageList.size(), 65535u);  // every button of report 1 fits
+  EXPECT_EQ(buttons.items[0].usageList.back(), 65534);
+}
+
 TEST(HidUnpack, ScaledValueUsesThePhysicalRange) {
   // One 8-bit value, logical 0..255, physical 0..1000.
   std::vector<uint8_t> descriptor = {0x05, 0x01, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x30, 0x15, 0x00, 0x26, 0xFF,
