@@ -36,8 +36,9 @@ int ZodezDeviceProtocol::ReadZodezConfiguration() {
   const int tableResult = channel_.ReadKeyTable(std::span(table).first(info.keyTableLength()));
   Keep(result, tableResult);
   Keep(result, channel_.EndTransfer());
-  info_ = info;
+  // Information, table and map change together or not at all.
   if (tableResult == kResultOk) {
+    info_ = info;
     keyTable_ = table;
     slots_ = BuildButtonSlotMap(keyTable_, info_.keyCount());
   }
@@ -90,6 +91,9 @@ std::optional<int> ZodezDeviceProtocol::ReadLiftOffFlag() {
 int ZodezDeviceProtocol::WriteZodezKeys(std::span<const KeyListEntry> keyList, int bank) {
   // The mouse has one bank; another is refused before a transfer is begun.
   if (bank != 0) return kResultBadBank;
+  // Without a configuration read no button has a slot, and the table sent
+  // would be all zeros: every button of the mouse would lose its function.
+  if (slots_.empty()) return kResultNoAnswer;
   if (!LinkUp()) return kResultNoAnswer;
   RefreshDeviceInfo();
   const KeyTableImage table = BuildKeyTable(slots_, keyList);

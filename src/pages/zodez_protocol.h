@@ -75,6 +75,7 @@ class ZodezDeviceProtocol {
   // The lift-off slider value: 1 when record byte 13 is set.
   std::optional<int> ReadLiftOffFlag();
 
+  // Sends nothing (0) before a configuration read has mapped the buttons.
   int WriteZodezKeys(std::span<const KeyListEntry> keyList, int bank = 0);
   // An empty image or one larger than the device's macro area sends nothing
   // after the device information read and returns 0.

@@ -440,6 +440,14 @@ TEST(ZodezProtocol, KeyTableCarriesMappedButtonsOnly) {
   EXPECT_TRUE(rig.Sent().empty());
 }
 
+TEST(ZodezProtocol, KeyWriteBeforeAConfigurationReadSendsNothing) {
+  Rig rig;
+  ASSERT_TRUE(rig.opened);
+  EXPECT_EQ(rig.protocol.WriteZodezKeys(Keys()), 0);
+  EXPECT_TRUE(rig.Sent().empty());
+  EXPECT_EQ(rig.mouse.KeyTable(3 * kSlots), FactoryTable());
+}
+
 TEST(ZodezProtocol, MacroImageIsSentOnlyWhenItFitsTheMacroArea) {
   Rig rig;
   ASSERT_TRUE(rig.Attached());
