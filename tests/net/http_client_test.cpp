@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "loopback_server.h"
+#include "platform/log.h"
 
 namespace zodez {
 namespace {
@@ -158,7 +159,12 @@ TEST_F(HttpClientTest, LongerReplyIsCutAtTheBufferKeepingItsTerminator) {
   // The request sees 64 bytes; the guard bytes after them must stay as they are.
   std::vector<char> memory(64 + 16, '\0');
   std::fill(memory.begin() + 64, memory.end(), 'G');
+  SetLogEnabled(true);
+  testing::internal::CaptureStderr();
   const int32_t received = HttpRequest("GET", server.Url("/big"), {}, std::span(memory.data(), 64));
+  const std::string log = testing::internal::GetCapturedStderr();
+  SetLogEnabled(false);
+  EXPECT_THAT(log, ::testing::HasSubstr("response longer than the buffer: kept the first 63 bytes"));
   EXPECT_EQ(received, 63);
   EXPECT_EQ(std::string(memory.data()), body.substr(0, 63));
   EXPECT_EQ(std::string(memory.begin() + 64, memory.end()), std::string(16, 'G'));
