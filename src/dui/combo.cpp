@@ -118,7 +118,9 @@ bool CComboUI::Add(CControlUI* control) {
 bool CComboUI::AddAt(CControlUI* control, int index) {
   CloseDropDown();
   if (!CContainerUI::AddAt(control, index)) return false;
-  if (m_iCurSel >= index) ++m_iCurSel;
+  // Inserting before the selected item keeps that item selected; a
+  // selection named before its item existed stays on its index.
+  if (m_iCurSel >= index && m_iCurSel < GetCount() - 1) ++m_iCurSel;
   Reindex();
   Invalidate();
   return true;
@@ -226,7 +228,9 @@ void CComboUI::SetAttribute(const QString& name, const QString& value) {
   } else if (name == "disabledimage") {
     m_sDisabledImage = value;
   } else if (name == "selectedid") {
-    SelectItem(value.toInt(), false, false);
+    // Layouts name the selection before the items follow.
+    m_iCurSel = std::max(-1, value.toInt());
+    Reindex();
   } else {
     CContainerUI::SetAttribute(name, value);
   }

@@ -281,35 +281,45 @@ void CControlUI::SetAttribute(const QString& name, const QString& value) {
 }
 
 void CControlUI::ApplyAttributeList(const QString& list) {
+  QString error;
+  if (!ForEachAttribute(list, [this](const QString& name, const QString& value) { SetAttribute(name, value); },
+                        &error)) {
+    DuiWarn(error);
+  }
+}
+
+bool ForEachAttribute(const QString& list, const std::function<void(const QString&, const QString&)>& take,
+                      QString* error) {
   // name="value" pairs; a value may use ' or " quotes and hold the other kind.
+  auto fail = [error](const QString& text) {
+    if (error) *error = text;
+    return false;
+  };
   int i = 0;
   const int n = static_cast<int>(list.size());
   while (i < n) {
     while (i < n && list[i].isSpace()) ++i;
+    if (i >= n) break;
     const int nameStart = i;
     while (i < n && list[i] != '=' && !list[i].isSpace()) ++i;
     const QString name = list.mid(nameStart, i - nameStart);
     while (i < n && list[i].isSpace()) ++i;
     if (i >= n || list[i] != '=' || name.isEmpty()) {
-      if (!name.isEmpty()) DuiWarn(QString("malformed attribute list near \"%1\"").arg(name));
-      return;
+      return fail(QString("malformed attribute list near \"%1\"").arg(name));
     }
     ++i;
     while (i < n && list[i].isSpace()) ++i;
     if (i >= n || (list[i] != '"' && list[i] != '\'')) {
-      DuiWarn(QString("malformed attribute list: value of \"%1\" is not quoted").arg(name));
-      return;
+      return fail(QString("malformed attribute list: value of \"%1\" is not quoted").arg(name));
     }
     const QChar quote = list[i++];
     const int valueStart = i;
     while (i < n && list[i] != quote) ++i;
-    if (i >= n) {
-      DuiWarn(QString("malformed attribute list: value of \"%1\" is not closed").arg(name));
-      return;
-    }
-    SetAttribute(name, list.mid(valueStart, i - valueStart));
+    if (i >= n) return fail(QString("malformed attribute list: value of \"%1\" is not closed").arg(name));
+    take(name, list.mid(valueStart, i - valueStart));
     ++i;
   }
+  return true;
 }
 
 void CControlUI::DoPaint(QPainter& painter, const RECT& rcPaint) {

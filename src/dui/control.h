@@ -79,6 +79,10 @@ QColor ToQColor(DWORD argb);
 // Parses "a,b,c,d" into a rectangle; false unless four integers.
 bool ParseRect(const QString& text, RECT& rc);
 bool ParseBool(const QString& text);
+// Reads an attribute list (name="value" name2='value2' ...), calling TAKE
+// per pair; false (after the good pairs) when the list is malformed.
+bool ForEachAttribute(const QString& list, const std::function<void(const QString&, const QString&)>& take,
+                      QString* error = nullptr);
 
 class CControlUI {
  public:

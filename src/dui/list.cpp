@@ -214,7 +214,9 @@ bool CListUI::Add(CControlUI* control) {
 
 bool CListUI::AddAt(CControlUI* control, int index) {
   if (!CVerticalLayoutUI::AddAt(control, index)) return false;
-  if (m_iCurSel >= index) ++m_iCurSel;
+  // Inserting before the selected item keeps that item selected; a
+  // selection named before its item existed stays on its index.
+  if (m_iCurSel >= index && m_iCurSel < GetCount() - 1) ++m_iCurSel;
   Reindex();
   return true;
 }

@@ -1,0 +1,41 @@
+#include "dui/skin_registry.h"
+
+namespace zodez {
+
+const std::vector<RequiredLayoutNames>& RequiredNames() {
+  static const std::vector<RequiredLayoutNames> names = {
+      // The control gallery: the UI layer's own tests drive these by name.
+      {"gallery.xml",
+       {"gallery_title", "minbtn", "closebtn", "gallery_button", "gallery_disabled_button", "gallery_option_a",
+        "gallery_option_b", "gallery_option_c", "gallery_check", "gallery_slider", "gallery_progress",
+        "gallery_edit", "gallery_number_edit", "gallery_combo", "gallery_list", "gallery_tabs", "gallery_tab_0",
+        "gallery_tab_1", "gallery_tab_2", "gallery_text", "gallery_html"}},
+  };
+  return names;
+}
+
+const QStringList& ProgramControlClasses() {
+  static const QStringList classes = {
+      "CircleProgress",   "SelectPanel",          "DeviceKeyButton",   "HandImgButton",
+      "HandImgSelectButton", "RedioMacroButton", "ComboEditContainerElement", "HalvorenZodezPadDevice",
+      "HalvorenRE6533Device", "HalvorenZodezDevice", "HalvorenKeyboardDevice", "DeviceProfile",
+      "LightControl",     "MagicControl",         "Voice6533Control",  "KeySetControl",
+      "ShootControl",     "ChartView",            "Wnd",
+  };
+  return classes;
+}
+
+const QHash<QString, QString>& CompositeLayouts() {
+  static const QHash<QString, QString> layouts = {
+      {"DeviceProfileUI", "XML/CustomControlXML/DeviceProfile.xml"},
+      {"LightSetControlUI", "XML/CustomControlXML/LightControl.xml"},
+      {"Voice6533SetControlUI", "XML/CustomControlXML/Voice6533Control.xml"},
+      {"MagicSetControlUI", "XML/CustomControlXML/MagicControl.xml"},
+      {"KeySetControlUI", "XML/CustomControlXML/KeySetControl.xml"},
+      {"MacroSetControlUI", "XML/CustomControlXML/MacroControl.xml"},
+      {"ShootKeySetControlUI", "XML/CustomControlXML/ShootControl.xml"},
+  };
+  return layouts;
+}
+
+}  // namespace zodez
