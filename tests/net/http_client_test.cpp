@@ -237,7 +237,7 @@ TEST_F(HttpClientTest, ConnectAndSendTimeoutsBoundTheirPhase) {
               0);
     const auto took = Clock::now() - start;
     EXPECT_EQ(Text(buffer_), c.text);
-    EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_GE(took, std::chrono::milliseconds(250));  // curl may end its own timer a little early
     EXPECT_LT(took, std::chrono::milliseconds(3000));
   }
 }
