@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -220,7 +221,7 @@ TEST_F(ChannelTest, EchoMatchSkipsOneStaleAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    device_->SetResponder([&](const Packet& request) {
+    device_->SetResponder([c](const Packet& request) {
       Packet first = FakeCommandDevice::EchoAnswer(request);
       first[3] = c.firstCommand;
       first[8] = 0xA1;
@@ -261,7 +262,7 @@ TEST_F(ChannelTest, MissingOrLateAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    device_->SetResponder([&](const Packet& request) {
+    device_->SetResponder([c](const Packet& request) {
       if (c.delayMs < 0) return std::vector<Answer>{};
       std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
       return std::vector<Answer>{Answer(FakeCommandDevice::EchoAnswer(request), c.length)};
@@ -279,9 +280,9 @@ TEST_F(ChannelTest, MissingOrLateAnswers) {
 }
 
 TEST_F(ChannelTest, AnswerThatCameTooLateIsNotTakenForTheNextRequest) {
-  int requests = 0;  // only the device thread counts
-  device_->SetResponder([&](const Packet& request) {
-    if (requests++ > 0) return std::vector<Answer>{FakeCommandDevice::EchoAnswer(request)};
+  auto requests = std::make_shared<int>(0);  // only the device thread counts
+  device_->SetResponder([requests](const Packet& request) {
+    if ((*requests)++ > 0) return std::vector<Answer>{FakeCommandDevice::EchoAnswer(request)};
     // Both reads of the first request (1000 ms each) give up before this.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     Packet late = FakeCommandDevice::EchoAnswer(request);
@@ -371,7 +372,7 @@ TEST_F(ChannelTest, WirelessLinkNeedsSuccessAndFfInTheFirstPayloadByte) {
   };
   for (const Case& c : {Case{0x00, 0xFF, true}, Case{0x00, 0x00, false}, Case{0xFE, 0xFF, false},
                         Case{0xFF, 0xFF, false}, Case{0x01, 0xFF, true}}) {
-    device_->SetResponder([&](const Packet& request) {
+    device_->SetResponder([c](const Packet& request) {
       Packet answer = FakeCommandDevice::EchoAnswer(request);
       answer[7] = c.status;
       answer[8] = c.payload0;
