@@ -1,4 +1,5 @@
 #include "platform/settings_store.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ class SettingsStoreTest : public ::testing::Test {
     std::filesystem::create_directories(store_.Folder());
     std::ofstream(store_.FilePath()) << text;
   }
-  std::filesystem::path root_ = std::filesystem::path(testing::TempDir()) / "h5_settings";
+  std::filesystem::path root_ = test::TempPath("net_settings");
   SettingsStore store_{root_ / "config"};
 };
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "net/http_client.h"
+#include "temp_path.h"
 
 namespace zodez {
 namespace {
@@ -138,7 +139,7 @@ class DirectOnly final : public ProxyResolver {
 TEST(HttpsTest, OnlyTrustedCertificatesCarryTheRequest) {
   SetProxyResolver(std::make_shared<DirectOnly>());
   const TestCertificate certificate;
-  const auto ca_file = std::filesystem::path(testing::TempDir()) / "n_tls_test_ca.pem";
+  const auto ca_file = test::TempPath("net_tls_test_ca.pem");
   certificate.WritePem(ca_file);
   TlsServer server(certificate);
   struct Case {

@@ -8,6 +8,7 @@
 
 #include "net/update_list.h"
 #include "platform/settings_store.h"
+#include "temp_path.h"
 
 namespace zodez {
 namespace {
@@ -66,7 +67,7 @@ TEST(UpdateTargets, TableKeysAndSelection) {
 }
 
 TEST(UpdateTargets, KeyFieldsComeFromSettings) {
-  const auto folder = std::filesystem::path(testing::TempDir()) / "h5_update_keys";
+  const auto folder = test::TempPath("net_update_keys");
   std::filesystem::remove_all(folder);
   SettingsStore settings(folder);
   ASSERT_TRUE(settings.Write("UpdateTarget1", "MakerName", "Other"));
@@ -160,7 +161,7 @@ TEST(UpdateAnswer, UnusableAnswersLeaveTheInfoAlone) {
 TEST(UpdateCheck, NoHostMeansNoRequestAndTheMarker) {
   const UpdateInfo info = CheckForUpdate(UpdateServer{}, "k", 1, true);
   EXPECT_EQ(info.title, "NO_LINK_SERVER");
-  const auto folder = std::filesystem::path(testing::TempDir()) / "h5_no_host";
+  const auto folder = test::TempPath("net_no_host");
   std::filesystem::remove_all(folder);
   EXPECT_EQ(UpdateServerFromSettings(SettingsStore(folder)).host, "");
   SettingsStore settings(folder);
@@ -172,7 +173,7 @@ TEST(UpdateCheck, NoHostMeansNoRequestAndTheMarker) {
 class UpdateTimeFileTest : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::remove_all(folder_); }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override { std::filesystem::remove_all(folder_.parent_path()); }
   void Store(const std::string& text) {
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / kUpdateTimeFileName) << text;
@@ -181,7 +182,7 @@ class UpdateTimeFileTest : public ::testing::Test {
     std::ifstream in(folder_ / kUpdateTimeFileName);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::filesystem::path folder_ = std::filesystem::path(testing::TempDir()) / "h5_updatetime" / "data";
+  std::filesystem::path folder_ = test::TempPath("net_updatetime") / "data";
 };
 
 TEST_F(UpdateTimeFileTest, MissingOrUnusableDateIsReplacedByToday) {

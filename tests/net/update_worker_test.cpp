@@ -10,6 +10,7 @@
 #include "loopback_server.h"
 #include "net/http_client.h"
 #include "net/update_report.h"
+#include "temp_path.h"
 
 namespace zodez {
 namespace {
@@ -254,7 +255,7 @@ TEST_F(UpdateWorkerTest, UnreachableOrMissingServerGivesStateTwo) {
 }
 
 TEST_F(UpdateWorkerTest, WorkerRecordsTheDayAndStopsWithinTheBoundedWait) {
-  const auto folder = std::filesystem::path(testing::TempDir()) / "n_update_worker" / "data";
+  const auto folder = test::TempPath("net_update_worker") / "data";
   std::filesystem::remove_all(folder.parent_path());
   {
     LoopbackServer server(Script({{Key(5), HttpReply(200, R"({"name":"a","version":"1"})")}}));
