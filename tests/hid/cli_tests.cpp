@@ -191,7 +191,7 @@ TEST_F(ListReport, ShowsCollectionsAndClaimedSlots) {
       << text;
   EXPECT_NE(text.find("  slot 2 (mouse, command): claimed\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  slot 3 (mouse, notification): claimed\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("5 interfaces; slots claimed: 3 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("5 interfaces; slots claimed: 2 3\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("udev"), std::string::npos) << text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -242,6 +243,7 @@ int RunList(std::ostream& out, std::ostream& err) {
     PrintInterface(out, listed, claimedBy);
     out << "\n";
   }
+  std::sort(claimedSlots.begin(), claimedSlots.end());
   out << interfaces.size() << (interfaces.size() == 1 ? " interface" : " interfaces") << "; slots claimed:";
   if (claimedSlots.empty()) out << " none";
   for (int slot : claimedSlots) out << " " << slot;
