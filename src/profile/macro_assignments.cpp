@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "profile/json_file.h"
+#include "profile/profile_paths.h"
 
 namespace zodez {
 namespace {
@@ -34,7 +35,7 @@ bool RemapKeyList(Json::Value& keyList, std::size_t removedPosition) {
 
 bool IsProfileFile(const fs::directory_entry& entry) {
   std::error_code error;
-  return entry.is_regular_file(error) && entry.path().extension() == kProfileFileExtension;
+  return entry.is_regular_file(error) && entry.path().extension() == kProfileExtension;
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 
 namespace zodez {
 
-inline constexpr std::string_view kProfileFileExtension = ".Json";
-
 // The assignment a key should hold once the macro at removedPosition is gone.
 KeyAssignment RemapMacroAssignment(KeyAssignment current, KeyAssignment defaultCode,
                                    std::size_t removedPosition);

@@ -6,13 +6,12 @@
 #include "profile/json_file.h"
 #include "profile/macro_assignments.h"
 #include "profile/macro_event.h"
+#include "profile/profile_paths.h"
 
 namespace zodez {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kDamagedSuffix = ".damaged";
 
 wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
 
@@ -47,9 +46,10 @@ bool SameMacroName(std::wstring_view a, std::wstring_view b) {
                     [](wchar_t x, wchar_t y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
-MacroLibrary::MacroLibrary(fs::path folder) : folder_(std::move(folder)) {}
+MacroLibrary::MacroLibrary(fs::path folder, std::string_view listFileName)
+    : folder_(std::move(folder)), list_file_name_(listFileName) {}
 
-fs::path MacroLibrary::ListPath() const { return folder_ / kMacroListFileName; }
+fs::path MacroLibrary::ListPath() const { return folder_ / list_file_name_; }
 
 std::optional<std::vector<MacroInfo>> MacroLibrary::ReadList() const {
   const Json::Value document = ReadJsonDocument(ListPath());
@@ -86,10 +86,7 @@ std::optional<Json::Value> MacroLibrary::ReadListForChange() const {
   if (!fs::exists(path, error)) return Json::Value(Json::objectValue);
   Json::Value document = ReadJsonDocument(path);
   if (IsMacroList(document)) return document;
-  fs::path aside = path;
-  aside += kDamagedSuffix;
-  fs::rename(path, aside, error);
-  if (error) return std::nullopt;
+  if (!KeepDamagedFileAside(path)) return std::nullopt;
   return Json::Value(Json::objectValue);
 }
 
@@ -120,22 +117,28 @@ std::optional<MacroInfo> MacroLibrary::NewMacro() {
   return macro;
 }
 
-bool MacroLibrary::RemoveMacro(std::size_t position) {
+std::optional<MacroRemapSummary> MacroLibrary::RemoveMacro(std::size_t position) {
   std::optional<Json::Value> document = ReadListForChange();
-  if (!document) return false;
+  if (!document) return std::nullopt;
   Json::Value& list = JsonObjectMember(*document, "MacroInfo");
-  if (position >= JsonArraySize(list)) return false;
+  if (position >= JsonArraySize(list)) return std::nullopt;
 
   const MacroInfo macro = MacroInfoOf(JsonElement(list, static_cast<Json::ArrayIndex>(position)));
   Json::Value removed;
   list.removeIndex(static_cast<Json::ArrayIndex>(position), &removed);
-  if (!WriteList(*document)) return false;
-  if (const std::optional<fs::path> file = MacroFilePath(macro.guid)) {
+  // The list goes first: when it cannot be written the macro stays whole.
+  if (!WriteList(*document)) return std::nullopt;
+  // A hand-edited list may name one file twice; the other entry keeps it.
+  bool fileStillListed = false;
+  for (Json::ArrayIndex i = 0; i < JsonArraySize(list); ++i) {
+    fileStillListed = fileStillListed || MacroInfoOf(JsonElement(list, i)).guid == macro.guid;
+  }
+  const std::optional<fs::path> file = MacroFilePath(macro.guid);
+  if (file && !fileStillListed) {
     std::error_code error;
     fs::remove(*file, error);
   }
-  RemapMacroAssignments(folder_, position);
-  return true;
+  return RemapMacroAssignments(folder_, position);
 }
 
 MacroRenameResult MacroLibrary::RenameMacro(std::size_t position, std::wstring_view name) {
@@ -201,7 +204,9 @@ std::vector<LoadedMacroEvent> MacroLibrary::LoadMacroFile(std::size_t position) 
 
 std::optional<MacroInfo> MacroLibrary::ImportMacroFile(const fs::path& source) {
   const std::string bytes = readjsonFile(source);
-  if (bytes.empty()) return std::nullopt;
+  // Only a macro document is taken; anything else would become an empty
+  // macro that looks imported.
+  if (!ParseJsonText(bytes).isObject()) return std::nullopt;
   std::optional<MacroInfo> macro = NewMacro();
   if (!macro) return std::nullopt;
   const std::optional<fs::path> file = MacroFilePath(macro->guid);

@@ -20,6 +20,8 @@
 
 #include <json/value.h>
 
+#include "profile/macro_assignments.h"
+
 namespace zodez {
 
 inline constexpr std::size_t kMaxMacroCount = 50;
@@ -59,7 +61,10 @@ enum class MacroRenameResult {
 
 class MacroLibrary {
  public:
-  explicit MacroLibrary(std::filesystem::path folder);
+  // The pages that only read macros (mouse pad, headset/hub) pass
+  // kReadOnlyMacroListFileName.
+  explicit MacroLibrary(std::filesystem::path folder,
+                        std::string_view listFileName = kMacroListFileName);
 
   const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path ListPath() const;
@@ -80,11 +85,13 @@ class MacroLibrary {
   // cannot be written. No ".mac" file is created.
   std::optional<MacroInfo> NewMacro();
 
-  // Deletes the macro's ".mac" file and its list entry (later macros move up
-  // one place), then rewrites the macro assignments of the folder's profiles
-  // so every key keeps its macro. False when there is no such position or
-  // the list cannot be written.
-  bool RemoveMacro(std::size_t position);
+  // Deletes the macro's list entry (later macros move up one place) and its
+  // ".mac" file unless another entry names the same file, then rewrites the
+  // macro assignments of the folder's profiles so every key keeps its macro.
+  // None when there is no such position or the list cannot be written (then
+  // nothing changed); otherwise how many profiles were rewritten and how
+  // many could not be written (their keys now name the wrong macros).
+  std::optional<MacroRemapSummary> RemoveMacro(std::size_t position);
 
   MacroRenameResult RenameMacro(std::size_t position, std::wstring_view name);
 
@@ -99,7 +106,7 @@ class MacroLibrary {
 
   // Adds a new macro (as NewMacro) whose ".mac" file is a byte copy of the
   // file at source. Nothing changes when the library is full or the source
-  // cannot be read.
+  // cannot be read or is not a JSON object.
   std::optional<MacroInfo> ImportMacroFile(const std::filesystem::path& source);
 
   // Copies the macro's ".mac" file to target; a macro without a file is
@@ -115,6 +122,7 @@ class MacroLibrary {
   Json::Value EmptyMacroDocument(const MacroInfo& macro) const;
 
   std::filesystem::path folder_;
+  std::string list_file_name_;
 };
 
 // True when a and b are equal ignoring the letter case of ASCII letters.

@@ -5,6 +5,7 @@
 
 #include "profile/json_file.h"
 #include "profile/macro_event.h"
+#include "profile/profile_paths.h"
 
 namespace zodez {
 namespace {
@@ -43,13 +44,12 @@ void PutBulletEvents(Json::Value& events, int bullet, const RecoilBullet& values
   events[first + 3] = MakeEvent(values.up, y, delay, macro_event_type::kVerticalMove);
 }
 
-bool KeepDamagedFileAside(const fs::path& file) {
+// A missing file needs nothing kept; a damaged one is moved aside without
+// replacing an earlier damaged copy.
+bool KeepDamagedRecoilFileAside(const fs::path& file) {
   std::error_code error;
   if (!fs::exists(file, error)) return true;
-  fs::path aside = file;
-  aside += ".damaged";
-  fs::rename(file, aside, error);
-  return !error;
+  return KeepDamagedFileAside(file);
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ bool SaveRecoilBullet(const fs::path& folder, int gun, int bullet, const RecoilB
   const fs::path file = folder / RecoilFileName(gun);
   Json::Value document = ReadJsonDocument(file);
   if (!document.isObject()) {
-    if (!KeepDamagedFileAside(file)) return false;
+    if (!KeepDamagedRecoilFileAside(file)) return false;
     document = Json::Value(Json::objectValue);
   }
   PutRecoilBullet(document, bullet, values);

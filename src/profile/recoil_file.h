@@ -56,7 +56,7 @@ RecoilBullet ReadRecoilBullet(const std::filesystem::path& folder, int gun, int 
 
 // Read-modify-write of the gun's file in folder, written atomically. A file
 // that exists but does not parse is kept aside with the suffix ".damaged"
-// before a new one is written. False when nothing could be written.
+// (".damaged-2", ... when earlier copies exist) before a new one is written. False when nothing could be written.
 bool SaveRecoilBullet(const std::filesystem::path& folder, int gun, int bullet,
                       const RecoilBullet& values);
 

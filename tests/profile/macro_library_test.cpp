@@ -56,6 +56,11 @@ TEST_F(MacroLibraryTest, DamagedListIsKeptAsideBeforeANewOneIsWritten) {
   ASSERT_TRUE(library_.NewMacro());
   EXPECT_EQ(ReadText(At("macro.config.damaged")), damaged);
   EXPECT_EQ(library_.Names().size(), 1u);
+  // A second damage does not overwrite the first copy.
+  WriteList(R"({"MacroInfo":"second")");
+  ASSERT_TRUE(library_.NewMacro());
+  EXPECT_EQ(ReadText(At("macro.config.damaged")), damaged);
+  EXPECT_EQ(ReadText(At("macro.config.damaged-2")), R"({"MacroInfo":"second")");
 }
 
 TEST_F(MacroLibraryTest, RemoveDeletesTheFileAndMovesLaterMacrosUp) {
@@ -71,6 +76,23 @@ TEST_F(MacroLibraryTest, RemoveDeletesTheFileAndMovesLaterMacrosUp) {
   EXPECT_FALSE(library_.RemoveMacro(2));
 }
 
+TEST_F(MacroLibraryTest, RemoveKeepsAFileThatAnotherEntryStillNames) {
+  WriteList(R"({"MacroInfo":[{"MacroName":"a","Guid":"g"},{"MacroName":"b","Guid":"g"}]})");
+  WriteText(At("g.mac"), MacroFileWithEvents(3));
+  ASSERT_TRUE(library_.RemoveMacro(0));
+  EXPECT_EQ(library_.LoadMacroFile(0).size(), 3u);
+}
+
+TEST_F(MacroLibraryTest, RemoveWhoseListCannotBeWrittenKeepsTheMacro) {
+  WriteList(R"({"MacroInfo":[{"MacroName":"a","Guid":"ga"}]})");
+  WriteText(At("ga.mac"), MacroFileWithEvents(1));
+  SetWriteFaultHookForTesting([](WriteStep step) { return step == WriteStep::Rename; });
+  EXPECT_FALSE(library_.RemoveMacro(0));
+  SetWriteFaultHookForTesting({});
+  EXPECT_TRUE(fs::exists(At("ga.mac")));
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a"}));
+}
+
 TEST_F(MacroLibraryTest, RemoveRewritesMacroAssignmentsOfTheFolderProfiles) {
   WriteList(R"({"MacroInfo":[{"MacroName":"a","Guid":"ga"},{"MacroName":"b","Guid":"gb"},)"
             R"({"MacroName":"c","Guid":"gc"}]})");
@@ -78,7 +100,11 @@ TEST_F(MacroLibraryTest, RemoveRewritesMacroAssignmentsOfTheFolderProfiles) {
   WriteText(At("p.Json"),
             R"({"Device":[{"KeyList":[{"Assignment":7340288,"DefaultAssignment":1048832},)"
             R"({"Assignment":7406090,"DefaultAssignment":1049088}]}]})");
-  ASSERT_TRUE(library_.RemoveMacro(1));
+  WriteText(At("untouched.Json"), R"({"Device":[{"KeyList":[{"Assignment":65536}]}]})");
+  const std::optional<MacroRemapSummary> summary = library_.RemoveMacro(1);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->profilesRewritten, 1u);
+  EXPECT_EQ(summary->profilesFailed, 0u);
   const Json::Value keys = ReadJsonDocument(At("p.Json"))["Device"][0]["KeyList"];
   EXPECT_EQ(keys[0]["Assignment"].asInt(), 0x100100);  // its default code
   EXPECT_EQ(keys[1]["Assignment"].asInt(), 0x71010A);  // macro 1 now
@@ -179,6 +205,10 @@ TEST_F(MacroLibraryTest, ExportOfAMacroWithoutFileWritesAnEmptyMacro) {
 
 TEST_F(MacroLibraryTest, ImportChangesNothingWhenFullOrUnreadable) {
   WriteText(At("source.mac"), MacroFileWithEvents(1));
+  for (const char* bad : {"", "{\"Events\":[", "[]", "not json"}) {
+    WriteText(At("bad.mac"), bad);
+    EXPECT_FALSE(library_.ImportMacroFile(At("bad.mac"))) << bad;
+  }
   EXPECT_FALSE(library_.ImportMacroFile(At("missing.mac")));
   EXPECT_FALSE(fs::exists(At("macro.config")));
 
@@ -186,6 +216,14 @@ TEST_F(MacroLibraryTest, ImportChangesNothingWhenFullOrUnreadable) {
   const std::string before = ReadText(At("macro.config"));
   EXPECT_FALSE(library_.ImportMacroFile(At("source.mac")));
   EXPECT_EQ(ReadText(At("macro.config")), before);
+}
+
+TEST_F(MacroLibraryTest, ReadOnlyPagesReadTheirOwnList) {
+  WriteText(At("zentu_macro.config"), R"({"MacroInfo":[{"MacroName":"pad","Guid":"g"}]})");
+  WriteList(R"({"MacroInfo":[{"MacroName":"mouse","Guid":"h"}]})");
+  const MacroLibrary padLibrary(folder_.path(), kReadOnlyMacroListFileName);
+  EXPECT_EQ(padLibrary.Names(), (std::vector<std::wstring>{L"pad"}));
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"mouse"}));
 }
 
 }  // namespace

@@ -107,6 +107,11 @@ TEST_F(RecoilFileTest, SaveKeepsADamagedFileAside) {
   ASSERT_TRUE(SaveRecoilBullet(profile_, 0, 0, {true, 1, true, 1, 1}));
   EXPECT_EQ(ReadText(profile_ / "ShootData_0.Shoot.damaged"), damaged);
   EXPECT_EQ(ReadRecoilBullet(profile_, 0, 0), (RecoilBullet{true, 1, true, 1, 1}));
+  // A second damage does not overwrite the first copy.
+  WriteText(profile_ / "ShootData_0.Shoot", "[");
+  ASSERT_TRUE(SaveRecoilBullet(profile_, 0, 0, {}));
+  EXPECT_EQ(ReadText(profile_ / "ShootData_0.Shoot.damaged"), damaged);
+  EXPECT_EQ(ReadText(profile_ / "ShootData_0.Shoot.damaged-2"), "[");
 }
 
 TEST_F(RecoilFileTest, ResetCopiesTheFactoryFile) {
