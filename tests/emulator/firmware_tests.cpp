@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 
 #include "emulator/device_model.h"
 #include "emulator/firmware.h"
+#include "emulator/state_file.h"
 #include "packet_builder.h"
 
 namespace zodez {
@@ -306,6 +308,38 @@ TEST_F(MouseFirmware, FaultsCountOnlyTheirCommand) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(status(0x06), 0xFF);
   firmware.ClearFaults();
   EXPECT_EQ(status(0x06), 0x00);
+}
+
+// Random reports aimed at every command, with valid checksums, keep every
+// area at its size and every answer within 64 bytes (and run clean under
+// the sanitizers); random bytes never pass for a state file.
+TEST(EmulatorRobustness, ArbitraryReportsAndFilesAreHandled) {
+  const uint8_t commands[] = {0x01, 0x02, 0x03, 0x05, 0x06, 0x07, 0x09, 0x0B, 0x12, 0x15, 0x1A, 0x1B, 0xAA, 0x42};
+  std::mt19937 random(20261212);
+  for (EmulatedKind kind : {EmulatedKind::Keyboard, EmulatedKind::Headset}) {
+    const EmulatedModel model = ModelOf(kind);
+    Firmware firmware{model};
+    for (int i = 0; i < 4000; ++i) {
+      std::vector<uint8_t> report(i % 3 == 0 ? random() % 80 : 64);
+      for (uint8_t& b : report) b = static_cast<uint8_t>(random());
+      if (report.size() == 64 && i % 3 != 0) {
+        report[0] = i % 5 == 0 ? 0xFF : 0x04;
+        report[3] = commands[random() % std::size(commands)];
+        report[4] = static_cast<uint8_t>(random() % 60);
+        unsigned sum = 0;
+        for (size_t b = 3; b < 64; ++b) sum += report[b];
+        report[1] = static_cast<uint8_t>(sum & 0xFF);
+        report[2] = static_cast<uint8_t>(sum >> 8);
+      }
+      for (const auto& answer : firmware.Receive(model.commandInterface, report).answers) {
+        EXPECT_LE(answer.report.size(), 64u);
+      }
+      std::vector<emulated::DeviceState> states;
+      std::string error;
+      EXPECT_FALSE(emulated::DecodeState(std::string(report.begin(), report.end()), states, error));
+    }
+    for (const auto& [area, bytes] : model.factoryAreas) EXPECT_EQ(firmware.AreaSize(area), bytes.size());
+  }
 }
 
 }  // namespace
