@@ -229,17 +229,24 @@ bool WriteReport(HidDeviceRecord& record, const uint8_t* buffer, uint32_t length
   return ok;
 }
 
+// Gives the memory back, not just the size: a late write into a closed
+// record's buffer must be a use after free that the sanitizers report.
+template <typename T>
+void Release(std::vector<T>& buffer) {
+  std::vector<T>().swap(buffer);
+}
+
 void FreeOpenState(HidDeviceRecord& record) {
   record.handle = -1;
   record.parsedDescriptor.reset();
   record.capabilities = HidCapabilities{};
   record.attributes = HidAttributes{};
-  record.inputReportBuffer.clear();
-  record.inputData.clear();
-  record.outputReportBuffer.clear();
-  record.outputData.clear();
-  record.featureReportBuffer.clear();
-  record.featureData.clear();
+  Release(record.inputReportBuffer);
+  Release(record.inputData);
+  Release(record.outputReportBuffer);
+  Release(record.outputData);
+  Release(record.featureReportBuffer);
+  Release(record.featureData);
   record.interfaceNumber = 0;
   record.collectionNumber = 0;
 }
