@@ -195,6 +195,7 @@ void CControlUI::SetEnabled(bool enabled) {
     m_uButtonState &= ~UISTATE_DISABLED;
   } else {
     m_uButtonState = (m_uButtonState & UISTATE_SELECTED) | UISTATE_DISABLED;
+    if (m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
   }
   Invalidate();
 }

@@ -71,10 +71,6 @@ bool CEditUI::Conform(QString& text, bool applyRange) const {
   return text != before;
 }
 
-void CEditUI::SetEnabled(bool enabled) {
-  CLabelUI::SetEnabled(enabled);
-  if (!enabled && m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
-}
 
 void CEditUI::SetVisible(bool visible) {
   CLabelUI::SetVisible(visible);
@@ -169,7 +165,9 @@ void CEditUI::DoEvent(TEventUI& event) {
       }
       return;
     case UIEVENT_KEYDOWN:
-      if (event.chKey == VK_RETURN) {
+      // With the overlay open its own Return signal notifies; the key then
+      // reaches the window as well and must not notify twice.
+      if (event.chKey == VK_RETURN && !m_native) {
         if (m_pManager) m_pManager->SendNotify(this, "return");
         return;
       }

@@ -39,7 +39,6 @@ class CEditUI : public CLabelUI {
   // The native line edit while focused, else null.
   QLineEdit* GetNativeEdit() const { return m_native.data(); }
 
-  void SetEnabled(bool enabled = true) override;
   void SetVisible(bool visible = true) override;
   void SetPos(RECT rc) override;
   void SetAttribute(const QString& name, const QString& value) override;

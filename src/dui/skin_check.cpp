@@ -224,7 +224,7 @@ void SkinChecker::CheckLayout(const QString& layout) {
   }
   for (const QString& line : lines) {
     if (line.contains("unknown control class")) continue;  // reported once per class above
-    Add(layout, line.contains("image") ? "image" : "layout", line);
+    Add(layout, "layout", line);
   }
   CheckXmlAttributes(layout);
 }

@@ -199,7 +199,14 @@ LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<WindowPort> port = m_port;
   if (!port) return 0;
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) return Dispatch(uMsg, wParam, lParam);
+  if (!app || QThread::currentThread() == app->thread()) {
+    bool alive = false;
+    {
+      std::lock_guard lock(port->mutex);
+      alive = port->window != nullptr;
+    }
+    return alive ? Dispatch(uMsg, wParam, lParam) : 0;
+  }
   auto send = std::make_shared<WindowPort::PendingSend>();
   std::unique_lock lock(port->mutex);
   if (!port->receiver) return 0;

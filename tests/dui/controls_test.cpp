@@ -1,0 +1,253 @@
+// Controls driven by input through a paint manager (no window): the
+// notifications they send, in order, and the state they keep.
+
+#include <gtest/gtest.h>
+
+#include "dui/combo.h"
+#include "dui/container.h"
+#include "dui/edit.h"
+#include "dui/label.h"
+#include "dui/list.h"
+#include "dui/progress.h"
+#include "dui/resource_manager.h"
+#include "dui_test_support.h"
+
+namespace zodez {
+namespace {
+
+using test::BuiltTree;
+using test::Center;
+using test::Click;
+
+TEST(Button, ClickNeedsPressAndReleaseInsideWhileEnabled) {
+  BuiltTree tree("<HorizontalLayout><Button name='b' width='100'/><Control name='elsewhere'/></HorizontalLayout>");
+  CControlUI* b = tree.Find("b");
+  Click(b);
+  EXPECT_EQ(tree.log.Lines(), QStringList({"click:b"}));
+
+  tree.log.Clear();
+  test::PressAt(tree.manager, Center(b));
+  test::MoveTo(tree.manager, Center(tree.Find("elsewhere")));
+  test::ReleaseAt(tree.manager, Center(tree.Find("elsewhere")));
+  EXPECT_EQ(tree.log.Count("click"), 0) << "released outside";
+
+  b->SetEnabled(false);
+  Click(b);
+  EXPECT_EQ(tree.log.Count("click"), 0) << "disabled";
+  b->SetEnabled(true);
+  b->SetVisible(false);
+  tree.Relayout();
+  EXPECT_FALSE(b->Activate());
+}
+
+TEST(Button, ClickBindsATabPageBeforeNotifying) {
+  BuiltTree tree("<VerticalLayout><Button name='go' height='20' bindtablayoutname='tabs' bindtabindex='2'/>"
+                 "<TabLayout name='tabs'><Control/><Control/><Control name='third'/></TabLayout></VerticalLayout>");
+  Click(tree.Find("go"));
+  EXPECT_EQ(tree.Get<CTabLayoutUI>("tabs")->GetCurSel(), 2);
+  EXPECT_EQ(tree.log.Lines(), QStringList({"tabselect:tabs", "click:go"}));
+}
+
+TEST(Button, AHandlerMayDeleteTheClickedControl) {
+  BuiltTree tree("<VerticalLayout name='v'><Option name='o' height='20'/><Button name='b' height='20'/></VerticalLayout>");
+  struct Deleter : INotifyUI {
+    CContainerUI* parent;
+    void Notify(TNotifyUI& msg) override {
+      if (msg.sType == "selectchanged" || msg.sType == "click") parent->Remove(msg.pSender);
+    }
+  } deleter;
+  deleter.parent = tree.Get<CContainerUI>("v");
+  tree.manager.AddNotifier(&deleter);
+  Click(tree.Find("o"));  // removed on "selectchanged"; no "click" from freed memory
+  Click(tree.Find("b"));
+  EXPECT_EQ(tree.log.Lines(), QStringList({"selectchanged:o", "click:b"}));
+  EXPECT_EQ(tree.Get<CContainerUI>("v")->GetCount(), 0);
+  tree.manager.RemoveNotifier(&deleter);
+}
+
+TEST(Option, GroupKeepsOneSelectedAndNotifiesOnlyChanges) {
+  BuiltTree tree("<HorizontalLayout><Option name='a' group='g' selected='true'/><Option name='b' group='g'/>"
+                 "<Option name='lone'/></HorizontalLayout>");
+  auto* a = tree.Get<COptionUI>("a");
+  auto* b = tree.Get<COptionUI>("b");
+  auto* lone = tree.Get<COptionUI>("lone");
+  Click(b);
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_EQ(tree.log.Lines(), QStringList({"selectchanged:a", "selectchanged:b", "click:b"}));
+
+  tree.log.Clear();
+  Click(b);  // a grouped option stays selected
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_EQ(tree.log.Lines(), QStringList({"click:b"}));
+
+  tree.log.Clear();
+  a->Selected(true, false);  // quietly
+  EXPECT_FALSE(b->IsSelected());
+  EXPECT_TRUE(tree.log.entries.empty());
+
+  Click(lone);
+  Click(lone);  // a lone option toggles like a check box
+  EXPECT_FALSE(lone->IsSelected());
+  EXPECT_EQ(tree.log.Count("selectchanged"), 2);
+
+  // Leaving the group frees the others.
+  b->SetGroup("");
+  b->Selected(true, false);
+  EXPECT_TRUE(a->IsSelected());
+}
+
+TEST(Slider, DragSendsMovesThenOneValueChangeOnRelease) {
+  BuiltTree tree("<HorizontalLayout><Slider name='s' width='110' min='0' max='100' thumbsize='10,10'/></HorizontalLayout>",
+                 {300, 20});
+  auto* s = tree.Get<CSliderUI>("s");
+  const int y = 10;
+  test::PressAt(tree.manager, {5, y});
+  test::MoveTo(tree.manager, {55, y});
+  test::MoveTo(tree.manager, {55, y});  // no move, no notification
+  test::MoveTo(tree.manager, {250, y});  // beyond the end: the maximum
+  test::ReleaseAt(tree.manager, {250, y});
+  EXPECT_EQ(tree.log.Types(), QStringList({"movevaluechanged", "movevaluechanged", "valuechanged"}));
+  EXPECT_EQ(tree.log.entries[0].wParam, 50u);
+  EXPECT_EQ(s->GetValue(), 100);
+
+  tree.log.Clear();
+  s->SetChangeStep(5);
+  tree.manager.OnWheel({55, y}, true);
+  EXPECT_EQ(s->GetValue(), 95);
+  EXPECT_EQ(tree.log.Types(), QStringList({"valuechanged"}));
+}
+
+TEST(Progress, ValueStaysInsideTheRange) {
+  CProgressUI p;
+  p.SetMaxValue(50);
+  p.SetValue(80);
+  EXPECT_EQ(p.GetValue(), 50);
+  p.SetMinValue(60);
+  EXPECT_EQ(p.GetMaxValue(), 60);
+  EXPECT_EQ(p.GetValue(), 60);
+  p.SetValue(-1);
+  EXPECT_EQ(p.GetValue(), 60);
+}
+
+const char* kListXml =
+    "<VerticalLayout><List name='l' height='60'>"
+    "<ListLabelElement name='i0' text='zero' height='20'/><ListLabelElement name='i1' text='one' height='20'/>"
+    "<ListContainerElement name='i2' height='20'><Label name='i2_label' text='two'/></ListContainerElement>"
+    "<ListLabelElement name='i3' text='three' height='20'/></List><Control/></VerticalLayout>";
+
+TEST(List, ClickSelectsAndDoubleClickActivates) {
+  BuiltTree tree(kListXml, {200, 200});
+  auto* list = tree.Get<CListUI>("l");
+  Click(tree.Find("i1"));
+  EXPECT_EQ(list->GetCurSel(), 1);
+  EXPECT_EQ(tree.log.Lines(), QStringList({"itemclick:i1", "itemselect:l"}));
+  EXPECT_EQ(tree.log.entries[1].wParam, 1u);
+  EXPECT_EQ(tree.log.entries[1].lParam, -1);
+
+  tree.log.Clear();
+  Click(tree.Find("i2_label"));  // a label inside a row selects the row
+  EXPECT_EQ(list->GetCurSel(), 2);
+  EXPECT_EQ(tree.log.Lines(), QStringList({"itemclick:i2", "itemselect:l"}));
+
+  tree.log.Clear();
+  test::DoubleClick(tree.Find("i1"));
+  EXPECT_EQ(tree.log.Count("itemactivate"), 1);
+
+  tree.log.Clear();
+  list->SelectItem(0, false, false);
+  EXPECT_TRUE(tree.log.entries.empty());
+  EXPECT_FALSE(list->SelectItem(9));
+  EXPECT_EQ(list->GetCurSel(), 0);
+}
+
+TEST(List, InsertAndRemoveKeepTheSelectedItemAndScrollItIntoView) {
+  BuiltTree tree(kListXml, {200, 200});
+  auto* list = tree.Get<CListUI>("l");
+  ASSERT_TRUE(list->SelectItemActivate(3));  // i3: below the visible part
+  const RECT& shown = tree.Find("i3")->GetPos();
+  EXPECT_GT(list->GetScrollPos(), 0);
+  EXPECT_GE(shown.top, list->GetPos().top);
+  EXPECT_LE(shown.bottom, list->GetPos().bottom);
+
+  list->SelectItem(2);
+  auto* added = new CListLabelElementUI();
+  added->SetName("new");
+  ASSERT_TRUE(list->AddAt(added, 0));
+  EXPECT_EQ(list->GetCurSel(), 3);
+  EXPECT_EQ(added->GetIndex(), 0);
+  EXPECT_EQ(static_cast<CListLabelElementUI*>(tree.Find("i3"))->GetIndex(), 4);
+
+  ASSERT_TRUE(list->RemoveAt(0));
+  EXPECT_EQ(list->GetCurSel(), 2);
+  ASSERT_TRUE(list->RemoveAt(2));
+  EXPECT_EQ(list->GetCurSel(), -1);
+}
+
+TEST(Combo, SelectionFromCodeAndKeysWithoutAWindow) {
+  BuiltTree tree("<VerticalLayout><Combo name='c' height='24' selectedid='1'><ListLabelElement text='a'/>"
+                 "<ListLabelElement text='b'/><ListLabelElement text='c'/></Combo></VerticalLayout>");
+  auto* combo = tree.Get<CComboUI>("c");
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(combo->GetText(), "b");
+  EXPECT_FALSE(combo->Activate()) << "no window to open a drop-down from";
+  tree.manager.OnWheel(Center(combo), true);
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  tree.manager.OnWheel(Center(combo), true);  // already last
+  EXPECT_EQ(tree.log.Lines(), QStringList({"itemselect:c"}));
+  EXPECT_EQ(tree.log.entries[0].lParam, 1);
+  combo->SelectItem(0, false, false);
+  EXPECT_EQ(combo->GetText(), "a");
+  combo->RemoveAll();
+  EXPECT_EQ(combo->GetCurSel(), -1);
+  EXPECT_EQ(combo->GetText(), "");
+}
+
+TEST(Edit, TypedTextKeepsTheLimitsAndFocusChangesNotify) {
+  BuiltTree tree("<VerticalLayout><Edit name='e' height='24' numberonly='true' maxchar='5' minvalue='100' maxvalue='16000'/>"
+                 "<Button name='other' height='24'/></VerticalLayout>");
+  auto* edit = tree.Get<CEditUI>("e");
+  Click(edit);
+  for (QChar ch : QString("9a9-9999")) tree.manager.OnChar(ch.unicode());
+  EXPECT_EQ(edit->GetText(), "99999") << "digits only, at most five";
+  Click(tree.Find("other"));
+  EXPECT_EQ(edit->GetText(), "16000") << "the maximum applies when the focus leaves";
+  QStringList expected{"setfocus:e"};
+  for (int i = 0; i < 5; ++i) expected << "textchanged:e";
+  expected << "killfocus:e" << "click:other";
+  EXPECT_EQ(tree.log.Lines(), expected);
+
+  struct Case {
+    const char* typed;
+    const char* kept;
+  };
+  for (const Case& c : {Case{"50", "100"}, Case{"1650", "1650"}, Case{"", ""}}) {
+    edit->SetText(c.typed);
+    edit->SetFocus();
+    edit->GetManager()->SetFocus(nullptr);
+    EXPECT_EQ(edit->GetText(), c.kept) << c.typed;
+  }
+  edit->SetText("12ab34");
+  EXPECT_EQ(edit->GetText(), "1234") << "text from code is held to the same rules";
+}
+
+TEST(ResourceText, IsLookedUpEachTimeItIsRead) {
+  const QString dir = test::WriteFiles({
+      {"lang/en.xml", "<Language><Text id='hello' value='Hello'/></Language>"},
+      {"lang/de.xml", "<Language><Text id='hello' value='Hallo'/></Language>"},
+  });
+  CPaintManagerUI::SetResourcePath(dir);
+  auto& resources = CResourceManager::GetInstance();
+  ASSERT_TRUE(resources.SetLanguage("en"));
+  BuiltTree tree("<Label name='l' text='hello' tooltip='hello' resourcetext='true'/>");
+  EXPECT_EQ(tree.Find("l")->GetText(), "Hello");
+  ASSERT_TRUE(resources.SetLanguage("de"));
+  EXPECT_EQ(tree.Find("l")->GetText(), "Hallo");
+  EXPECT_EQ(tree.Find("l")->GetToolTip(), "Hallo");
+  EXPECT_EQ(tree.Find("l")->GetRawText(), "hello");
+  resources.Clear();
+  CPaintManagerUI::SetResourcePath(QString());
+}
+
+}  // namespace
+}  // namespace zodez

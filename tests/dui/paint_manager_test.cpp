@@ -1,0 +1,126 @@
+// The paint manager: look-ups, timers on the UI thread, focus and hover
+// bookkeeping when controls go away, fonts and the image cache.
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "dui/container.h"
+#include "dui/label.h"
+#include "dui_test_support.h"
+
+namespace zodez {
+namespace {
+
+using test::BuiltTree;
+
+TEST(PaintManager, FindsControlsByNameInTheWindowOrUnderAContainer) {
+  BuiltTree tree("<VerticalLayout><HorizontalLayout name='left'><Label name='x'/><Label name='dup'/></HorizontalLayout>"
+                 "<HorizontalLayout name='right'><Label name='dup'/><Button/></HorizontalLayout></VerticalLayout>");
+  EXPECT_NE(tree.Find("x"), nullptr);
+  EXPECT_EQ(tree.Find("missing"), nullptr);
+  EXPECT_EQ(tree.Find(""), nullptr);
+  CControlUI* right = tree.Find("right");
+  CControlUI* dupRight = tree.manager.FindSubControlByName(right, "dup");
+  ASSERT_NE(dupRight, nullptr);
+  EXPECT_EQ(dupRight->GetParent(), right);
+  EXPECT_EQ(tree.manager.FindSubControlByName(right, "x"), nullptr);
+  EXPECT_EQ(tree.manager.FindSubControlByClass(tree.root, "Button")->GetParent(), right);
+  EXPECT_EQ(tree.manager.FindSubControlByClass(tree.root, "Label", 2), dupRight);
+}
+
+// Counts timer events it receives.
+class TimedLabel : public CLabelUI {
+ public:
+  void DoEvent(TEventUI& event) override {
+    if (event.Type == UIEVENT_TIMER) ids.push_back(static_cast<UINT>(event.wParam));
+    CLabelUI::DoEvent(event);
+  }
+  std::vector<UINT> ids;
+};
+
+TEST(PaintManager, TimersReachTheirControlWithTheirIdUntilKilled) {
+  BuiltTree tree("<VerticalLayout name='v'/>");
+  auto* label = new TimedLabel();
+  label->SetName("t");
+  static_cast<CContainerUI*>(tree.root)->Add(label);
+  EXPECT_EQ(tree.manager.TimerCount(), 0) << "nothing animates, nothing wakes up";
+  ASSERT_TRUE(tree.manager.SetTimer(label, 1001, 5));
+  ASSERT_TRUE(tree.manager.SetTimer(label, 1002, 5));
+  ASSERT_TRUE(test::WaitFor([&] { return label->ids.size() >= 4; }));
+  EXPECT_TRUE(std::count(label->ids.begin(), label->ids.end(), 1001u) > 0);
+  EXPECT_TRUE(std::count(label->ids.begin(), label->ids.end(), 1002u) > 0);
+  EXPECT_GE(tree.log.Count("timer"), 4) << "the control's default handling notifies";
+
+  EXPECT_TRUE(tree.manager.KillTimer(label, 1001));
+  EXPECT_FALSE(tree.manager.KillTimer(label, 1001));
+  label->ids.clear();
+  ASSERT_TRUE(test::WaitFor([&] { return label->ids.size() >= 3; }));
+  EXPECT_EQ(std::count(label->ids.begin(), label->ids.end(), 1001u), 0);
+
+  // A control that goes away takes its timers with it.
+  static_cast<CContainerUI*>(tree.root)->Remove(label);
+  EXPECT_EQ(tree.manager.TimerCount(), 0);
+  QCoreApplication::processEvents();
+}
+
+TEST(PaintManager, ForgetsHoverFocusAndCaptureOfRemovedControls) {
+  BuiltTree tree("<VerticalLayout name='v'><Button name='b' height='30'/><Control/></VerticalLayout>");
+  CControlUI* b = tree.Find("b");
+  test::PressAt(tree.manager, test::Center(b));
+  EXPECT_EQ(tree.manager.GetHover(), b);
+  EXPECT_EQ(tree.manager.GetFocus(), b);
+  EXPECT_EQ(tree.manager.GetCapture(), b);
+  static_cast<CContainerUI*>(tree.root)->Remove(b);
+  EXPECT_EQ(tree.manager.GetHover(), nullptr);
+  EXPECT_EQ(tree.manager.GetFocus(), nullptr);
+  EXPECT_EQ(tree.manager.GetCapture(), nullptr);
+  test::ReleaseAt(tree.manager, {5, 5});  // must not reach the deleted button
+}
+
+TEST(PaintManager, HidingOrDisablingTheFocusedControlDropsTheFocus) {
+  BuiltTree tree("<VerticalLayout><Edit name='e' height='30'/><Control/></VerticalLayout>");
+  CControlUI* e = tree.Find("e");
+  e->SetFocus();
+  EXPECT_TRUE(e->IsFocused());
+  e->SetVisible(false);
+  EXPECT_FALSE(e->IsFocused());
+  e->SetVisible(true);
+  e->SetFocus();
+  e->SetEnabled(false);
+  EXPECT_FALSE(e->IsFocused());
+  e->SetFocus();
+  EXPECT_FALSE(e->IsFocused()) << "a disabled control cannot take the focus";
+  EXPECT_EQ(tree.log.Lines(), QStringList({"setfocus:e", "killfocus:e", "setfocus:e", "killfocus:e"}));
+}
+
+TEST(PaintManager, HoverMovesBetweenControlsAndLeavesWithTheMouse) {
+  BuiltTree tree("<HorizontalLayout><Button name='a'/><Button name='b'/></HorizontalLayout>");
+  auto* a = tree.Get<CButtonUI>("a");
+  auto* b = tree.Get<CButtonUI>("b");
+  test::MoveTo(tree.manager, test::Center(a));
+  EXPECT_TRUE(a->GetButtonState() & UISTATE_HOT);
+  test::MoveTo(tree.manager, test::Center(b));
+  EXPECT_FALSE(a->GetButtonState() & UISTATE_HOT);
+  EXPECT_TRUE(b->GetButtonState() & UISTATE_HOT);
+  tree.manager.OnMouseLeave();
+  EXPECT_FALSE(b->GetButtonState() & UISTATE_HOT);
+}
+
+TEST(PaintManager, PaintsOnlyWhatIsAskedAndCountsPaints) {
+  BuiltTree tree("<HorizontalLayout><Control name='red' bkcolor='#FFFF0000'/><Control name='blue' bkcolor='#FF0000FF'/>"
+                 "</HorizontalLayout>",
+                 {20, 10});
+  QImage image(20, 10, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  painter.setClipRect(0, 0, 10, 10);
+  tree.manager.Paint(painter, {0, 0, 10, 10});
+  painter.end();
+  EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(15, 2), qRgb(0, 0, 0));
+  EXPECT_EQ(tree.manager.PaintCount(), 1);
+}
+
+}  // namespace
+}  // namespace zodez

@@ -1,0 +1,162 @@
+// Real windows (offscreen): input through the host widget, the edit
+// overlay, the combo's pop-up, modal loops and closing.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "dui/combo.h"
+#include "dui/edit.h"
+#include "dui/list.h"
+#include "dui/resource_manager.h"
+#include "test_window.h"
+
+namespace zodez {
+namespace {
+
+using test::TestWindow;
+
+class GalleryWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::App();
+    CPaintManagerUI::SetResourcePath(QString(ZODEZ_SOURCE_DIR) + "/skin");
+    CResourceManager::GetInstance().LoadResource();
+    CResourceManager::GetInstance().SetLanguage("en");
+    window = std::make_unique<TestWindow>("gallery.xml");
+    ASSERT_NE(window->Create(nullptr, "gallery", UI_WNDSTYLE_FRAME, 0), nullptr);
+    window->ShowWindow(true);
+  }
+  void TearDown() override {
+    window.reset();
+    QCoreApplication::processEvents();
+    CResourceManager::GetInstance().Clear();
+    CPaintManagerUI::SetResourcePath(QString());
+  }
+  CControlUI* Find(const QString& name) { return window->GetPaintManager().FindControl(name); }
+  // A real mouse click on the host widget at the control's centre.
+  void MouseClick(CControlUI* control) {
+    const POINT c = test::Center(control);
+    QTest::mouseClick(window->GetHWND(), Qt::LeftButton, {}, QPoint(c.x, c.y));
+  }
+  std::unique_ptr<TestWindow> window;
+};
+
+TEST_F(GalleryWindowTest, OpensWithItsLayoutAndSendsWindowInitOnce) {
+  EXPECT_EQ(window->inits, 1);
+  EXPECT_EQ(window->GetHWND()->size(), QSize(900, 640));
+  EXPECT_EQ(window->GetHWND()->windowTitle(), "gallery");
+  EXPECT_TRUE(window->GetHWND()->windowFlags() & Qt::FramelessWindowHint);
+  window->ShowWindow(false);
+  window->ShowWindow(true);
+  EXPECT_EQ(window->log.Count("windowinit"), 1);
+}
+
+TEST_F(GalleryWindowTest, MouseClicksOnTheHostReachControls) {
+  MouseClick(Find("gallery_button"));
+  MouseClick(Find("gallery_disabled_button"));
+  MouseClick(Find("gallery_option_c"));
+  EXPECT_EQ(window->clicks, QStringList({"gallery_button", "gallery_option_c"}));
+  EXPECT_TRUE(static_cast<COptionUI*>(Find("gallery_option_c"))->IsSelected());
+  EXPECT_FALSE(static_cast<COptionUI*>(Find("gallery_option_a"))->IsSelected());
+
+  MouseClick(Find("gallery_tab_1"));
+  EXPECT_TRUE(Find("gallery_text")->IsShownInTree());
+}
+
+TEST_F(GalleryWindowTest, EditTypesIntoTheOverlayAndCommitsOnFocusLoss) {
+  auto* edit = static_cast<CEditUI*>(Find("gallery_number_edit"));
+  MouseClick(edit);
+  QLineEdit* native = edit->GetNativeEdit();
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(native->text(), "1600");
+  EXPECT_EQ(native->parentWidget(), window->GetHWND());
+  native->selectAll();
+  QTest::keyClicks(native, "2x0");
+  EXPECT_EQ(edit->GetText(), "20") << "the overlay takes digits only";
+  QTest::keyClick(native, Qt::Key_Return);
+  MouseClick(Find("gallery_button"));
+  EXPECT_EQ(edit->GetNativeEdit(), nullptr);
+  EXPECT_EQ(edit->GetText(), "100") << "below the minimum when committed";
+  QStringList seen;
+  for (const auto& e : window->log.entries) {
+    if (e.sender == "gallery_number_edit") seen.append(e.type);
+  }
+  // "2", then "20" (the x is refused); one "return" for one Return key.
+  EXPECT_EQ(seen, QStringList({"setfocus", "textchanged", "textchanged", "return", "killfocus"}));
+}
+
+TEST_F(GalleryWindowTest, ComboOpensAPopupAndReportsTheChosenItem) {
+  auto* combo = static_cast<CComboUI*>(Find("gallery_combo"));
+  MouseClick(combo);
+  ASSERT_TRUE(combo->IsDropped());
+  CPaintManagerUI* drop = combo->GetDropManager();
+  ASSERT_NE(drop, nullptr);
+  CControlUI* third = combo->GetItemAt(2);
+  EXPECT_EQ(third->GetManager(), drop);
+  test::Click(third);
+  EXPECT_FALSE(combo->IsDropped());
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  EXPECT_EQ(combo->GetText(), "1000 Hz");
+  EXPECT_EQ(third->GetManager(), &window->GetPaintManager());
+  int selects = 0;
+  for (const auto& e : window->log.entries) {
+    if (e.type == "itemselect" && e.sender == "gallery_combo") {
+      ++selects;
+      EXPECT_EQ(e.wParam, 2u);
+      EXPECT_EQ(e.lParam, 1);
+    }
+  }
+  EXPECT_EQ(selects, 1);
+  QCoreApplication::processEvents();  // the pop-up is deleted later
+
+  // Opening and dismissing leaves the selection alone.
+  MouseClick(combo);
+  ASSERT_TRUE(combo->IsDropped());
+  combo->CloseDropDown();
+  EXPECT_EQ(combo->GetCurSel(), 2);
+}
+
+TEST_F(GalleryWindowTest, CloseButtonDestroysTheWindowOnce) {
+  MouseClick(Find("closebtn"));
+  EXPECT_TRUE(window->IsWindow()) << "closing is posted";
+  ASSERT_TRUE(test::WaitFor([&] { return window->finals == 1; }));
+  EXPECT_TRUE(window->destroyed);
+  EXPECT_FALSE(window->IsWindow());
+  EXPECT_FALSE(window->PostMessage(WM_USER + 1));
+  EXPECT_EQ(window->SendMessage(WM_USER + 1, 5), 0) << "a destroyed window answers nothing";
+  window->Close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->finals, 1);
+}
+
+TEST_F(GalleryWindowTest, ClosingFromTheDesktopGoesThroughWmClose) {
+  window->GetHWND()->close();
+  ASSERT_TRUE(test::WaitFor([&] { return window->finals == 1; }));
+}
+
+TEST(ModalWindow, ShowModalReturnsTheCloseValue) {
+  test::App();
+  for (UINT result : {static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL), 7u}) {
+    TestWindow dialog("<Window size='200,100'><VerticalLayout><Button name='ok'/></VerticalLayout></Window>");
+    ASSERT_NE(dialog.Create(nullptr, "dialog", UI_WNDSTYLE_DIALOG, 0), nullptr);
+    dialog.CenterWindow();
+    QTimer::singleShot(0, [&dialog, result] { dialog.Close(result); });
+    EXPECT_EQ(dialog.ShowModal(), result);
+    EXPECT_EQ(dialog.finals, 1);
+  }
+}
+
+TEST(ModalWindow, AMissingLayoutStillGivesAWindow) {
+  test::App();
+  test::LogLines log;
+  TestWindow window("no_such_layout.xml");
+  ASSERT_NE(window.Create(nullptr, "empty", UI_WNDSTYLE_FRAME, 0, 0, 0, 300, 200), nullptr);
+  EXPECT_NE(window.GetPaintManager().GetRoot(), nullptr);
+  EXPECT_TRUE(log.Contains("could not be built"));
+}
+
+}  // namespace
+}  // namespace zodez
