@@ -121,6 +121,7 @@ class ProfileList {
   // (the entries are still held).
   ProfileResult Init();
 
+  // The last list read; never empty once Init (or any operation) has run.
   const std::vector<ProfileEntry>& Entries() const { return entries_; }
   std::size_t SelectedIndex() const { return selected_; }
   const ProfileEntry& Selected() const { return entries_.at(selected_); }

@@ -159,6 +159,15 @@ TEST_F(ProfileListTest, FirstStartMakesProfile1FromTheDefaultDocument) {
   EXPECT_EQ(stored["profilelist"][0]["profilelinkmame"], "");
 }
 
+TEST_F(ProfileListTest, FirstStartOnAnUnwritableFolderStillHoldsAProfile) {
+  SetWriteFaultHookForTesting([](WriteStep) { return true; });
+  EXPECT_EQ(list_.Init(), ProfileResult::kWriteFailed);
+  SetWriteFaultHookForTesting({});
+  ASSERT_EQ(list_.Entries().size(), 1u);
+  EXPECT_EQ(list_.Selected().name, "Profile1");
+  EXPECT_EQ(FilesIn(), 0u);
+}
+
 TEST_F(ProfileListTest, OutOfRangeSelectionIsClampedAndStored) {
   ThreeProfiles("9");
   ASSERT_EQ(list_.Init(), ProfileResult::kDone);
