@@ -76,6 +76,20 @@ TEST_F(MacroLibraryTest, RemoveDeletesTheFileAndMovesLaterMacrosUp) {
   EXPECT_FALSE(library_.RemoveMacro(2));
 }
 
+TEST_F(MacroLibraryTest, RemoveReportsAProfileItCouldNotRewrite) {
+  WriteList(R"({"MacroInfo":[{"MacroName":"a","Guid":"ga"},{"MacroName":"b","Guid":"gb"}]})");
+  const std::string profile = R"({"Device":[{"KeyList":[{"Assignment":7340288,"DefaultAssignment":1}]}]})";
+  WriteText(At("p.Json"), profile);
+  int writes = 0;  // the list is written first, the profile second
+  SetWriteFaultHookForTesting([&writes](WriteStep step) { return step == WriteStep::CreateTemp && ++writes == 2; });
+  const std::optional<MacroRemapSummary> summary = library_.RemoveMacro(0);
+  SetWriteFaultHookForTesting({});
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->profilesRewritten, 0u);
+  EXPECT_EQ(summary->profilesFailed, 1u);
+  EXPECT_EQ(ReadText(At("p.Json")), profile);
+}
+
 TEST_F(MacroLibraryTest, RemoveKeepsAFileThatAnotherEntryStillNames) {
   WriteList(R"({"MacroInfo":[{"MacroName":"a","Guid":"g"},{"MacroName":"b","Guid":"g"}]})");
   WriteText(At("g.mac"), MacroFileWithEvents(3));
