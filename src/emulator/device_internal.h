@@ -45,8 +45,9 @@ struct WatchedConnection {
 struct EmulatedDevice::Internal {
   explicit Internal(EmulatedModel deviceModel);
 
-  // Bus side. Node ids are handed out by the bus.
-  void PlugIn(const std::vector<std::string>& nodeIds);
+  // Bus side. Node ids are handed out by the bus, which is told of
+  // descriptor changes through `announce`.
+  void PlugIn(const std::vector<std::string>& nodeIds, std::function<void()> announce);
   // Shuts every connection down so the host sees hang-up.
   void Disconnect();
   bool IsPlugged() const;
@@ -63,11 +64,12 @@ struct EmulatedDevice::Internal {
 
   const EmulatedModel model;
   emulated::Firmware firmware;
-  std::function<void()> onDescriptorChange;  // set by the bus: signals its change event
 
   mutable std::mutex mutex;  // everything below
+  std::function<void()> onDescriptorChange;  // set by the bus: signals its change event
   uint16_t hidVersion = 0;
   uint16_t commandUsagePage = 0;
+  bool openDenied = false;
   bool plugged = false;
   std::vector<EmulatedNode> nodes;
 

@@ -63,8 +63,9 @@ void EmulatedDevice::Internal::RebuildDescriptors() {
   for (size_t i = 0; i < nodes.size(); ++i) nodes[i].descriptor = model.interfaces[i].descriptor(commandUsagePage);
 }
 
-void EmulatedDevice::Internal::PlugIn(const std::vector<std::string>& nodeIds) {
+void EmulatedDevice::Internal::PlugIn(const std::vector<std::string>& nodeIds, std::function<void()> announce) {
   std::lock_guard<std::mutex> lock(mutex);
+  onDescriptorChange = std::move(announce);
   for (size_t i = 0; i < nodes.size() && i < nodeIds.size(); ++i) nodes[i].nodeId = nodeIds[i];
   plugged = true;
 }
@@ -119,6 +120,10 @@ int EmulatedDevice::Internal::Open(const std::string& nodeId, HidAccess access) 
     errno = ENOENT;
     return -1;
   }
+  if (openDenied) {
+    errno = EACCES;
+    return -1;
+  }
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) return -1;
   const bool reads = access == HidAccess::Read || access == HidAccess::ReadWrite;
@@ -156,12 +161,15 @@ bool EmulatedDevice::Internal::Deliver(int interfaceNumber, std::span<const uint
 }
 
 void EmulatedDevice::Internal::SetCommandUsagePage(uint16_t usagePage) {
+  std::function<void()> announce;
   {
     std::lock_guard<std::mutex> lock(mutex);
+    if (commandUsagePage == usagePage) return;
     commandUsagePage = usagePage;
     RebuildDescriptors();
+    announce = onDescriptorChange;
   }
-  if (onDescriptorChange) onDescriptorChange();
+  if (announce) announce();
 }
 
 // ---- the public device -----------------------------------------------------
@@ -231,6 +239,9 @@ void EmulatedDevice::ClearReceived() { internal_->firmware.ClearReceived(); }
 void EmulatedDevice::InjectFault(const EmulatedFault& fault) {
   if (fault.kind == FaultKind::ForeignUsagePage) {
     internal_->SetCommandUsagePage(fault.usagePage);
+  } else if (fault.kind == FaultKind::OpenDenied) {
+    std::lock_guard<std::mutex> lock(internal_->mutex);
+    internal_->openDenied = true;
   } else {
     internal_->firmware.AddFault(fault);
   }
@@ -238,12 +249,11 @@ void EmulatedDevice::InjectFault(const EmulatedFault& fault) {
 
 void EmulatedDevice::ClearFaults() {
   internal_->firmware.ClearFaults();
-  bool foreign;
   {
     std::lock_guard<std::mutex> lock(internal_->mutex);
-    foreign = internal_->commandUsagePage != internal_->model.commandUsagePage;
+    internal_->openDenied = false;
   }
-  if (foreign) internal_->SetCommandUsagePage(internal_->model.commandUsagePage);
+  internal_->SetCommandUsagePage(internal_->model.commandUsagePage);
 }
 
 bool EmulatedDevice::SendInput(int interfaceNumber, std::span<const uint8_t> report) {

@@ -50,6 +50,7 @@ enum class FaultKind {
   ShortReport,        // carried out, answered with only the first shortLength bytes
   UnplugMidTransfer,  // the device is unplugged instead of answering
   ForeignUsagePage,   // at once: the vendor collection reports usagePage instead (re-plug)
+  OpenDenied,         // at once: opens with access rights fail with EACCES (presence still shows)
 };
 
 struct EmulatedFault {
@@ -119,6 +120,8 @@ class EmulatedDevice : public std::enable_shared_from_this<EmulatedDevice> {
   std::vector<ReceivedReport> ReceivedPackets() const;
   void ClearReceived();
 
+  // Packet faults queue up; ForeignUsagePage and OpenDenied act at once and
+  // last until ClearFaults().
   void InjectFault(const EmulatedFault& fault);
   void ClearFaults();
 

@@ -120,7 +120,11 @@ void EmulatedBus::Impl::Run() {
     std::vector<pollfd> fds{{wakeFd, POLLIN, 0}};
     for (const WatchedConnection& w : watched) fds.push_back({w.connection->fd, POLLIN, 0});
     int ready = ::poll(fds.data(), fds.size(), PollTimeoutMs());
-    if (ready < 0 && errno != EINTR) break;
+    if (ready < 0 && errno != EINTR) {
+      // Out of resources for the moment: keep serving rather than go deaf.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     if (fds[0].revents & POLLIN) Drain(wakeFd);
     for (size_t i = 0; ready > 0 && i < watched.size(); ++i) {
       if (fds[i + 1].revents != 0) ServeConnection(watched[i], fds[i + 1].revents, buffer);
@@ -192,7 +196,6 @@ EmulatedBus::~EmulatedBus() {
 
 std::shared_ptr<EmulatedDevice> EmulatedBus::Plug(EmulatedKind kind) {
   auto device = std::make_shared<EmulatedDevice>(std::make_unique<EmulatedDevice::Internal>(ModelOf(kind)));
-  device->internal().onDescriptorChange = [change = impl_->change] { Signal(change->fd); };
   return Replug(device) ? device : nullptr;
 }
 
@@ -203,7 +206,8 @@ bool EmulatedBus::Replug(const std::shared_ptr<EmulatedDevice>& device) {
     if (device->Plugged() || std::find(impl_->devices.begin(), impl_->devices.end(), device) != impl_->devices.end()) {
       return false;
     }
-    device->internal().PlugIn(impl_->NewNodeIds(device->internal().model.interfaces.size()));
+    device->internal().PlugIn(impl_->NewNodeIds(device->internal().model.interfaces.size()),
+                              [change = impl_->change] { Signal(change->fd); });
     impl_->devices.push_back(device);
   }
   Signal(impl_->changeFd);

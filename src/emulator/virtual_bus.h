@@ -28,8 +28,7 @@ class EmulatedBus : public IHidNodeSource, public std::enable_shared_from_this<E
   std::shared_ptr<EmulatedDevice> Plug(EmulatedKind kind);
   // Unplugs a device of this bus; false when it was not plugged here.
   bool Unplug(const std::shared_ptr<EmulatedDevice>& device);
-  // Plugs a device that was unplugged from this bus again (new node ids,
-  // memory kept).
+  // Plugs an unplugged device in again (new node ids, memory kept).
   bool Replug(const std::shared_ptr<EmulatedDevice>& device);
 
   // Plugged devices in plug order.

@@ -234,6 +234,21 @@ TEST_F(EmulatedBusTest, UnplugHangsUpOpenInterfaces) {
   EXPECT_EQ(again.lastOpenError, HidOpenError::NotFound);
 }
 
+TEST_F(EmulatedBusTest, DeniedOpensLookLikeAMissingPermission) {
+  Use("pad");
+  auto pad = bus->FindDevice(EmulatedKind::Pad);
+  const std::wstring path = PathOf(pad, 1, 4);
+  EmulatedFault denied;
+  denied.kind = FaultKind::OpenDenied;
+  pad->InjectFault(denied);
+  HidDeviceRecord record;
+  EXPECT_FALSE(OpenHidDevice(record, path, true, false, true, false));
+  EXPECT_EQ(record.lastOpenError, HidOpenError::PermissionDenied);
+  EXPECT_TRUE(HidInterfacePresent(path));
+  pad->ClearFaults();
+  EXPECT_TRUE(OpenHidDevice(record, path, true, false, true, false));
+}
+
 TEST_F(EmulatedBusTest, CommandPacketsCrossTheWireAndAreRecorded) {
   Use("mouse");
   auto mouse = bus->FindDevice(EmulatedKind::Mouse);
