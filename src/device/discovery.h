@@ -53,6 +53,9 @@ class Discovery {
   // slot's presence and path, and it announces every change synchronously,
   // so the target reads slots only while the thread waits for it.
   Discovery(std::vector<DeviceSlot>& slots, IDiscoveryTarget& target);
+  // Stops and joins the thread. A target whose messages are handled on the
+  // destroying thread (a window's send) must go on handling them until
+  // Stop() has returned true, or the join waits for ever.
   ~Discovery();
   Discovery(const Discovery&) = delete;
   Discovery& operator=(const Discovery&) = delete;

@@ -383,6 +383,18 @@ TEST_F(ChannelTest, WirelessLinkNeedsSuccessAndFfInTheFirstPayloadByte) {
   }
 }
 
+TEST_F(ChannelTest, WirelessChannelWaitsLongerForItsAnswer) {
+  // Later than both wired reads (2 x 1000 ms), well inside one wireless read.
+  device_->SetResponder([](const Packet& request) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    return std::vector<Answer>{FakeCommandDevice::EchoAnswer(request)};
+  });
+  channel_.Close();
+  ASSERT_TRUE(channel_.Open(FakeCommandDevice::Path(), true));
+  EXPECT_EQ(channel_.BeginTransfer(), kResultOk);
+  EXPECT_EQ(device_->Received().size(), 1u);
+}
+
 TEST_F(ChannelTest, WirelessChannelStreamsNoLight) {
   channel_.Close();
   ASSERT_TRUE(channel_.Open(FakeCommandDevice::Path(), true));
