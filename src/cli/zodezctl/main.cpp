@@ -1,0 +1,66 @@
+// zodezctl: scripted configuration of the devices and profiles, without a
+// window. main() parses the global options, dispatches to a command group
+// and turns a CliError into its message and exit code.
+
+#include <iostream>
+
+#include "cli_error.h"
+#include "commands.h"
+
+namespace {
+
+using namespace zodez::ctl;
+
+// "mouse dpi" for words {"mouse", "dpi", ...}: the longest topic with help.
+std::string HelpTopic(const std::vector<std::string>& words) {
+  if (words.size() >= 2 && !HelpText(words[0] + " " + words[1]).empty()) return words[0] + " " + words[1];
+  if (!words.empty()) return words[0];
+  return {};
+}
+
+int Run(int argc, char** argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (line.global.help || line.words.empty()) {
+    const std::string text = HelpText(HelpTopic(line.words));
+    if (text.empty()) UsageFail("unknown command \"" + line.words.front() + "\"; see zodezctl --help");
+    (line.global.help ? std::cout : std::cerr) << text;
+    return line.global.help ? kExitOk : kExitUsage;
+  }
+  const std::string group = line.words.front();
+  CommandWords words(std::vector<std::string>(line.words.begin() + 1, line.words.end()));
+  using Runner = int (*)(CommandContext&, CommandWords);
+  Runner runner = group == "devices" ? RunDevicesCommand
+                  : group == "mouse" ? RunMouseCommand
+                  : group == "profile" ? RunProfileCommand
+                  : group == "macro" ? RunMacroCommand
+                  : group == "update" ? RunUpdateCommand
+                                      : nullptr;
+  if (runner == nullptr) UsageFail("unknown command \"" + group + "\"; see zodezctl --help");
+
+  Session session(line.global);
+  Output out(std::cout, line.global.json);
+  CommandContext context{session, out};
+  int status = kExitOk;
+  try {
+    status = runner(context, std::move(words));
+  } catch (const CliError&) {
+    session.Finish();  // what reached the device before the failure is kept
+    throw;
+  }
+  session.Finish();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const CliError& error) {
+    std::cerr << "zodezctl: " << error.what() << "\n";
+    return error.ExitCode();
+  } catch (const std::exception& error) {
+    std::cerr << "zodezctl: unexpected failure: " << error.what() << "\n";
+    return kExitFileError;
+  }
+}

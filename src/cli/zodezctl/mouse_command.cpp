@@ -1,0 +1,409 @@
+// zodezctl mouse ...: show the mouse's settings and change them the way the
+// mouse page does: each change goes into the selected profile, the profile
+// is saved, then the whole settings record (or key table) is written.
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "cli_error.h"
+#include "commands.h"
+#include "key_function.h"
+#include "mouse_session.h"
+#include "pages/zodez_layout.h"
+
+namespace zodez::ctl {
+namespace {
+
+constexpr int kPollingOptions = 5;
+constexpr int kLiftOffOptions = 2;
+constexpr int kLightBrightnessMax = 4;
+constexpr int kLightSpeedMax = 4;
+constexpr KeyAssignment kLeftClick{key_class::kMouseButton, 0x01, 0x00};
+
+std::string ColorText(uint8_t r, uint8_t g, uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", r, g, b);
+  return text;
+}
+
+std::string CodeText(KeyAssignment code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", code.functionClass, code.p1, code.p2);
+  return text;
+}
+
+std::string ButtonName(int button) {
+  static constexpr std::string_view kNames[] = {"Left",   "Right",    "Middle",  "Forward", "Back", "DPI up",
+                                                "DPI down", "G key", "DPI cycle", "GM",   "M8"};
+  return button >= 0 && button < static_cast<int>(std::size(kNames)) ? std::string(kNames[button])
+                                                                        : "Button " + std::to_string(button + 1);
+}
+
+// "RRGGBB" (an optional leading '#').
+void ParseColor(std::string_view text, LightSettings& light) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  unsigned value = 0;
+  bool ok = text.size() == 6;
+  for (char c : text) {
+    const int digit = std::isxdigit(static_cast<unsigned char>(c)) ? std::stoi(std::string(1, c), nullptr, 16) : -1;
+    ok = ok && digit >= 0;
+    value = value * 16 + static_cast<unsigned>(std::max(digit, 0));
+  }
+  if (!ok) UsageFail("--color takes six hexadecimal digits RRGGBB, not \"" + std::string(text) + "\"");
+  light.red = static_cast<uint8_t>(value >> 16);
+  light.green = static_cast<uint8_t>(value >> 8);
+  light.blue = static_cast<uint8_t>(value);
+}
+
+int StageOperand(const std::string& text) { return static_cast<int>(ParseNumber(text, 1, kDpiStageCount, "STAGE")) - 1; }
+
+// The device side of a settings change: the whole record from the profile.
+void WriteSettings(CommandContext& context, MouseLink& link, MouseProfile& profile) {
+  const ZodezProfileValues values = profile.Values(link.Protocol().DeviceInfo().macroAreaSize());
+  context.session.NoteDeviceWrite();
+  RequireWritten(link.Protocol().WriteZodezSettingsWithScreen(values.settings), "the settings record");
+}
+
+// A settings change as the page makes it: profile changed and saved, then
+// the record written. Nothing changes when the mouse is absent or owned by
+// the application.
+void ChangeSettings(CommandContext& context, const std::function<void(MouseProfile&)>& change) {
+  context.session.RequireDeviceOwnership();
+  MouseLink link(context.session);
+  MouseProfile profile(context.session.Paths());
+  change(profile);
+  profile.Save();
+  WriteSettings(context, link, profile);
+}
+
+Json::Value StageJson(int index, const DpiStage& stage, bool active) {
+  Json::Value json;
+  json["stage"] = index + 1;
+  json["enabled"] = stage.enabled != 0;
+  json["active"] = active;
+  json["dpi"] = DpiOfIndex(stage.dpiX);
+  json["index"] = stage.dpiX;
+  json["color"] = ColorText(stage.red, stage.green, stage.blue);
+  return json;
+}
+
+int Show(CommandContext& context) {
+  context.session.RequireDeviceOwnership();
+  MouseLink link(context.session);
+  MouseProfile profile(context.session.Paths());
+  const auto record = link.Protocol().ReadZodezRecord();
+  if (!record) throw CliError(kExitDeviceFailed, "the mouse did not answer the settings read; replug it and try again");
+  const ZodezRecordContent& content = record->content;
+  const std::vector<std::string> macroNames = profile.MacroNames();
+
+  Json::Value json;
+  json["profile"] = profile.Entry().name;
+  json["slot"] = record->slot;
+  for (int i = 0; i < kDpiStageCount; ++i)
+    json["stages"].append(StageJson(i, content.stages[i], content.activeStage == i));
+  json["activeStage"] = content.activeStage + 1;
+  json["polling"] = content.pollingIndex;
+  json["liftoff"] = content.liftOffIndex;
+  Json::Value& light = json["lighting"];
+  light["mode"] = content.light.mode;
+  light["brightness"] = content.light.brightness;
+  light["speed"] = content.light.speed;
+  light["direction"] = content.light.effect;
+  light["multicolor"] = content.light.multiColor != 0;
+  light["color"] = ColorText(content.light.red, content.light.green, content.light.blue);
+  json["buttons"] = Json::arrayValue;
+  const int buttonCount = static_cast<int>(ZodezFactoryButtons().size());
+  for (int b = 0; b < buttonCount; ++b) {
+    Json::Value row;
+    row["button"] = b + 1;
+    row["name"] = ButtonName(b);
+    if (const auto code = link.Protocol().DeviceCodeOfButton(b)) {
+      row["function"] = FunctionSyntax(*code, macroNames);
+      row["text"] = FunctionName(*code, macroNames);
+      row["code"] = CodeText(*code);
+    } else {
+      row["function"] = Json::nullValue;  // the mouse's key table has no slot for it
+    }
+    json["buttons"].append(row);
+  }
+  if (link.Wireless()) {
+    if (const auto status = link.Protocol().ReadZodezStatus()) {
+      json["battery"]["level"] = (*status)[0];
+      static constexpr const char* kStates[] = {"on battery", "charging", "full"};
+      json["battery"]["state"] = (*status)[1] < 3 ? kStates[(*status)[1]] : "unknown";
+    }
+  }
+
+  if (context.out.JsonMode()) {
+    context.out.PrintJson(json);
+    return kExitOk;
+  }
+  std::ostream& out = context.out.Stream();
+  out << "Profile: " << profile.Entry().name << "\n\n";
+  Table stages{{"STAGE", "ENABLED", "ACTIVE", "DPI", "COLOR"}, {}};
+  for (const Json::Value& s : json["stages"])
+    stages.rows.push_back({s["stage"].asString(), s["enabled"].asBool() ? "yes" : "no",
+                           s["active"].asBool() ? "*" : "", s["dpi"].asString(), s["color"].asString()});
+  context.out.PrintTable(stages);
+  out << "\nPolling rate option: " << json["polling"].asInt() << "\nLift-off option: " << json["liftoff"].asInt()
+      << "\nLighting: mode " << light["mode"].asInt() << ", brightness " << light["brightness"].asInt()
+      << ", speed " << light["speed"].asInt() << ", direction " << light["direction"].asInt() << ", multicolour "
+      << (light["multicolor"].asBool() ? "on" : "off") << ", colour " << light["color"].asString() << "\n";
+  if (json.isMember("battery"))
+    out << "Battery: " << json["battery"]["level"].asInt() << "% (" << json["battery"]["state"].asString() << ")\n";
+  out << "\n";
+  Table buttons{{"BUTTON", "NAME", "FUNCTION", "SYNTAX"}, {}};
+  for (const Json::Value& b : json["buttons"]) {
+    const bool mapped = !b["function"].isNull();
+    buttons.rows.push_back({b["button"].asString(), b["name"].asString(),
+                            mapped ? b["text"].asString() : "(not in the mouse's key table)",
+                            mapped ? b["function"].asString() : "-"});
+  }
+  context.out.PrintTable(buttons);
+  return kExitOk;
+}
+
+int SetDpi(CommandContext& context, const CommandWords& words) {
+  words.ExpectOperands(1, 2, 2, "mouse dpi STAGE DPI");
+  const int stage = StageOperand(words[1]);
+  // As the DPI edit: below 101 is 100, and the value is cut to a step of 100.
+  long typed = ParseNumber(words[2], 0, DpiOfIndex(kMaxDpiIndex), "DPI");
+  const auto index = static_cast<uint16_t>((std::max(typed, 100L) - 100) / 100);
+  ChangeSettings(context, [&](MouseProfile& profile) {
+    std::vector<DpiStage> stages = profile.Data().DpiStages();
+    if (static_cast<int>(stages.size()) <= stage) stages.resize(static_cast<std::size_t>(stage) + 1);
+    stages[static_cast<std::size_t>(stage)].dpiX = index;
+    profile.Data().SaveDpiStages(stages);
+  });
+  Json::Value json;
+  json["stage"] = stage + 1;
+  json["dpi"] = DpiOfIndex(index);
+  json["index"] = index;
+  context.out.Report("Stage " + std::to_string(stage + 1) + " set to " + std::to_string(DpiOfIndex(index)) + " DPI.", json);
+  return kExitOk;
+}
+
+int SetActiveStage(CommandContext& context, const CommandWords& words) {
+  words.ExpectOperands(1, 1, 1, "mouse stage STAGE");
+  const int stage = StageOperand(words[1]);
+  ChangeSettings(context, [&](MouseProfile& profile) { profile.Data().SetActiveStage(stage); });
+  Json::Value json;
+  json["activeStage"] = stage + 1;
+  context.out.Report("Stage " + std::to_string(stage + 1) + " is the active stage.", json);
+  return kExitOk;
+}
+
+int EnableStage(CommandContext& context, const CommandWords& words) {
+  words.ExpectOperands(1, 2, 2, "mouse stage-enable STAGE on|off");
+  const int stage = StageOperand(words[1]);
+  const bool enable = ParseOnOff(words[2], "the stage state");
+  ChangeSettings(context, [&](MouseProfile& profile) {
+    std::vector<DpiStage> stages = profile.Data().DpiStages();
+    if (static_cast<int>(stages.size()) <= stage)
+      UsageFail("the profile has only " + std::to_string(stages.size()) + " DPI stages");
+    const auto enabled = std::count_if(stages.begin(), stages.end(), [](const DpiStage& s) { return s.enabled != 0; });
+    // At least one stage stays enabled, as the enable checks allow.
+    if (!enable && stages[static_cast<std::size_t>(stage)].enabled != 0 && enabled == 1)
+      UsageFail("stage " + std::to_string(stage + 1) + " is the only enabled stage; enable another stage first");
+    stages[static_cast<std::size_t>(stage)].enabled = enable ? 1 : 0;
+    profile.Data().SaveDpiStages(stages);
+  });
+  Json::Value json;
+  json["stage"] = stage + 1;
+  json["enabled"] = enable;
+  context.out.Report("Stage " + std::to_string(stage + 1) + (enable ? " enabled." : " disabled."), json);
+  return kExitOk;
+}
+
+// Polling rate or lift-off option.
+int SetOption(CommandContext& context, const CommandWords& words, bool polling) {
+  const std::string name = polling ? "polling" : "liftoff";
+  words.ExpectOperands(1, 1, 1, "mouse " + name + " INDEX");
+  const int count = polling ? kPollingOptions : kLiftOffOptions;
+  const auto index = static_cast<uint16_t>(ParseNumber(words[1], 0, count - 1, "INDEX"));
+  ChangeSettings(context, [&](MouseProfile& profile) {
+    SystemSettings settings = profile.Data().CurrentSystemSettings();
+    (polling ? settings.pollingIndex : settings.liftOffIndex) = index;
+    profile.Data().SaveSystemSettings(settings);
+  });
+  Json::Value json;
+  json[name] = index;
+  context.out.Report(std::string(polling ? "Polling rate" : "Lift-off") + " option " + std::to_string(index) + " set.", json);
+  return kExitOk;
+}
+
+int SetLighting(CommandContext& context, CommandWords words) {
+  const auto brightness = words.TakeOption("--brightness");
+  const auto speed = words.TakeOption("--speed");
+  const auto color = words.TakeOption("--color");
+  const auto multicolor = words.TakeOption("--multicolor");
+  const auto direction = words.TakeOption("--direction");
+  words.RejectUnknownOptions();
+  words.ExpectOperands(1, 1, 1, "mouse lighting MODE [--brightness N] [--speed N] [--color RRGGBB] ...");
+  // Everything is checked before anything is changed.
+  const auto mode = static_cast<uint8_t>(ParseNumber(words[1], 0, zodez_layout::kLightingModeCount - 1, "MODE"));
+  LightSettings requested;
+  if (color) ParseColor(*color, requested);
+  const auto number = [](const std::optional<std::string>& text, long max, const char* what) -> std::optional<uint8_t> {
+    if (!text) return std::nullopt;
+    return static_cast<uint8_t>(ParseNumber(*text, 0, max, what));
+  };
+  const auto brightnessValue = number(brightness, kLightBrightnessMax, "--brightness");
+  const auto speedValue = number(speed, kLightSpeedMax, "--speed");
+  const auto directionValue = number(direction, 255, "--direction");
+  const std::optional<bool> multi = multicolor ? std::optional<bool>(ParseOnOff(*multicolor, "--multicolor")) : std::nullopt;
+
+  LightSettings result;
+  ChangeSettings(context, [&](MouseProfile& profile) {
+    LightSettings light = profile.Data().CurrentLightSettings();
+    light.mode = mode;
+    if (brightnessValue) light.brightness = *brightnessValue;
+    if (speedValue) light.speed = *speedValue;
+    if (directionValue) light.effect = *directionValue;
+    if (multi) light.multiColor = *multi ? 1 : 0;
+    if (color) {
+      light.red = requested.red;
+      light.green = requested.green;
+      light.blue = requested.blue;
+    }
+    profile.Data().SaveLightSettings(light);
+    result = light;
+  });
+  Json::Value json;
+  json["mode"] = result.mode;
+  json["brightness"] = result.brightness;
+  json["speed"] = result.speed;
+  json["direction"] = result.effect;
+  json["multicolor"] = result.multiColor != 0;
+  json["color"] = ColorText(result.red, result.green, result.blue);
+  context.out.Report("Lighting set: mode " + std::to_string(result.mode) + ", brightness " +
+                         std::to_string(result.brightness) + ", speed " + std::to_string(result.speed) + ".",
+                     json);
+  return kExitOk;
+}
+
+int ShowButton(CommandContext& context, int button) {
+  context.session.RequireDeviceOwnership();
+  MouseLink link(context.session);
+  MouseProfile profile(context.session.Paths());
+  const std::vector<std::string> names = profile.MacroNames();
+  const auto device = link.Protocol().DeviceCodeOfButton(button);
+  const std::vector<KeyListEntry>& keys = profile.Data().KeyList();
+  Json::Value json;
+  json["button"] = button + 1;
+  json["name"] = ButtonName(button);
+  if (device) {
+    json["function"] = FunctionSyntax(*device, names);
+    json["text"] = FunctionName(*device, names);
+    json["code"] = CodeText(*device);
+  } else {
+    json["function"] = Json::nullValue;
+  }
+  if (static_cast<std::size_t>(button) < keys.size()) {
+    json["profileFunction"] = FunctionSyntax(keys[static_cast<std::size_t>(button)].current, names);
+    json["defaultFunction"] = FunctionSyntax(keys[static_cast<std::size_t>(button)].defaultCode, names);
+  }
+  if (context.out.JsonMode()) {
+    context.out.PrintJson(json);
+  } else {
+    std::ostream& out = context.out.Stream();
+    out << "Button " << button + 1 << " (" << json["name"].asString() << "): ";
+    if (device)
+      out << json["text"].asString() << " [" << json["function"].asString() << "]\n";
+    else
+      out << "not in the mouse's key table\n";
+    if (json.isMember("profileFunction"))
+      out << "In the profile: " << json["profileFunction"].asString() << ", default "
+          << json["defaultFunction"].asString() << "\n";
+  }
+  return kExitOk;
+}
+
+int SetButton(CommandContext& context, const CommandWords& words) {
+  words.ExpectOperands(1, 1, 2, "mouse button N [FUNCTION]");
+  const int buttonCount = static_cast<int>(ZodezFactoryButtons().size());
+  const int button = static_cast<int>(ParseNumber(words[1], 1, buttonCount, "N")) - 1;
+  if (words.Size() == 2) return ShowButton(context, button);
+
+  context.session.RequireDeviceOwnership();
+  MouseLink link(context.session);
+  MouseProfile profile(context.session.Paths());
+  std::vector<KeyListEntry> keys = profile.Data().KeyList();
+  if (static_cast<std::size_t>(button) >= keys.size())
+    FileFail("the profile's key list has no button " + std::to_string(button + 1) + "; run \"zodezctl mouse reset\"");
+  KeyListEntry& entry = keys[static_cast<std::size_t>(button)];
+  const std::vector<std::string> names = profile.MacroNames();
+  const KeyAssignment code = ParseFunction(words[2], {names, entry.defaultCode});
+  // The mouse always keeps one left-click button.
+  const auto lefts = std::count_if(keys.begin(), keys.end(), [](const KeyListEntry& k) { return k.current == kLeftClick; });
+  if (entry.current == kLeftClick && code != kLeftClick && lefts == 1)
+    UsageFail("button " + std::to_string(button + 1) + " is the only left-click button; give left click to another button first");
+  entry.current = code;
+  profile.Data().SaveKeyList(keys);
+  profile.Save();
+
+  const ZodezProfileValues values = profile.Values(link.Protocol().DeviceInfo().macroAreaSize());
+  context.session.NoteDeviceWrite();
+  if (!values.macros.empty()) RequireWritten(link.Protocol().WriteZodezMacros(values.macros), "the macros");
+  RequireWritten(link.Protocol().WriteZodezKeys(values.keys), "the key table");
+  const bool mapped = link.Protocol().DeviceCodeOfButton(button).has_value();
+
+  Json::Value json;
+  json["button"] = button + 1;
+  json["function"] = FunctionSyntax(code, names);
+  json["code"] = CodeText(code);
+  json["written"] = mapped;
+  std::string sentence = "Button " + std::to_string(button + 1) + " (" + ButtonName(button) + ") set to " +
+                         FunctionName(code, names) + " [" + FunctionSyntax(code, names) + "].";
+  if (!mapped) sentence += " The mouse's key table has no slot for this button, so only the profile holds it.";
+  context.out.Report(sentence, json);
+  return kExitOk;
+}
+
+// Re-apply or restore defaults: the whole profile, in the page's order.
+int WholeProfile(CommandContext& context, const CommandWords& words, bool defaults) {
+  words.ExpectOperands(1, 0, 0, defaults ? "mouse reset" : "mouse apply");
+  context.session.RequireDeviceOwnership();
+  MouseLink link(context.session);
+  MouseProfile profile(context.session.Paths());
+  if (defaults) {
+    profile.LoadDefaults();
+    profile.Save();
+  }
+  const ZodezProfileValues values = profile.Values(link.Protocol().DeviceInfo().macroAreaSize());
+  context.session.NoteDeviceWrite();
+  ZodezDeviceProtocol& mouse = link.Protocol();
+  RequireWritten(defaults ? mouse.RestoreDefaults(values) : mouse.Reapply(values), "the whole profile");
+  Json::Value json;
+  json["profile"] = profile.Entry().name;
+  json["action"] = defaults ? "reset" : "apply";
+  context.out.Report(defaults ? "Profile \"" + profile.Entry().name + "\" reset to the factory defaults and written."
+                              : "Profile \"" + profile.Entry().name + "\" written to the mouse.",
+                     json);
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunMouseCommand(CommandContext& context, CommandWords words) {
+  if (words.Size() == 0) UsageFail("mouse needs a sub-command; see zodezctl mouse --help");
+  const std::string sub = words[0];
+  if (sub != "lighting") words.RejectUnknownOptions();
+  if (sub == "show") {
+    words.ExpectOperands(1, 0, 0, "mouse show");
+    return Show(context);
+  }
+  if (sub == "dpi") return SetDpi(context, words);
+  if (sub == "stage") return SetActiveStage(context, words);
+  if (sub == "stage-enable") return EnableStage(context, words);
+  if (sub == "polling") return SetOption(context, words, true);
+  if (sub == "liftoff") return SetOption(context, words, false);
+  if (sub == "lighting") return SetLighting(context, std::move(words));
+  if (sub == "button") return SetButton(context, words);
+  if (sub == "apply") return WholeProfile(context, words, false);
+  if (sub == "reset") return WholeProfile(context, words, true);
+  UsageFail("unknown mouse command \"" + sub + "\"; see zodezctl mouse --help");
+}
+
+}  // namespace zodez::ctl

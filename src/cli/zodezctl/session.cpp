@@ -1,0 +1,160 @@
+#include "session.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "cli_error.h"
+#include "device/discovery.h"
+#include "device/hid_node_source.h"
+#include "device/hid_transport.h"
+#include "emulator/emulated_devices.h"
+#include "platform/app_instance.h"
+
+namespace zodez::ctl {
+namespace {
+
+constexpr std::array kKinds{
+    KindInfo{"mouse", "mouse", kDeviceMouse, DeviceKindFolder::Zodez, 2},
+    KindInfo{"pad", "mouse pad", kDeviceMousePad, DeviceKindFolder::ZodezPad, 3},
+    KindInfo{"headset", "headset/hub", kDeviceHeadset, DeviceKindFolder::HD, 7},
+    KindInfo{"keyboard", "keyboard", kDeviceKeyboard, DeviceKindFolder::Keyboard, 1},
+    KindInfo{"keyboard8250", "keyboard (8250)", kDeviceKeyboard, DeviceKindFolder::Keyboard8250, 1},
+};
+
+constexpr auto kFirstScanWait = std::chrono::seconds(5);
+constexpr const char* kUdevAdvice =
+    "no permission to open its HID node; install the udev rule: "
+    "sudo cp dist/70-zodez.rules /etc/udev/rules.d/ && sudo udevadm control --reload && "
+    "sudo udevadm trigger, then unplug and replug the device";
+
+// Collects what discovery claims during its first scan.
+class FirstScan : public IDiscoveryTarget {
+ public:
+  void SlotArrived(int) override {}
+  void SlotRemoved(int) override {}
+  void FirstScanDone() override {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    changed_.notify_all();
+  }
+  bool WaitDone() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kFirstScanWait, [this] { return done_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+};
+
+uint16_t HidVersionOf(const std::wstring& path) {
+  HidNodeInfo info;
+  auto source = GetHidNodeSource();
+  if (source && source->DescribeNode(HidNodeIdFromPath(path), info)) return info.versionNumber;
+  return 0;
+}
+
+}  // namespace
+
+std::span<const KindInfo> Kinds() { return kKinds; }
+
+const KindInfo& KindByName(std::string_view name) {
+  for (const KindInfo& kind : kKinds)
+    if (kind.name == name) return kind;
+  std::string known;
+  for (const KindInfo& kind : kKinds) known += (known.empty() ? "" : ", ") + std::string(kind.name);
+  UsageFail("unknown device kind \"" + std::string(name) + "\"; use one of " + known);
+}
+
+const KindInfo* KindOfDeviceType(uint16_t deviceType) {
+  if (deviceType == kDeviceWirelessMouse) deviceType = kDeviceMouse;
+  for (const KindInfo& kind : kKinds)
+    if (kind.deviceType == deviceType) return &kind;
+  return nullptr;
+}
+
+Session::Session(const GlobalOptions& options) : options_(options), paths_(AppPaths::Current()) {
+  if (!options_.emulate) return;
+  std::string error;
+  bus_ = CreateEmulatedBus(*options_.emulate, error);
+  if (!bus_) UsageFail("--emulate: " + error + " (use a comma-separated list of mouse, pad, headset, keyboard)");
+  if (options_.emulatorState && std::filesystem::exists(*options_.emulatorState) &&
+      !bus_->LoadState(*options_.emulatorState, error)) {
+    FileFail("cannot use the emulator state file " + *options_.emulatorState + ": " + error +
+             "; remove it to start from factory state");
+  }
+  SetHidNodeSource(bus_);
+}
+
+Session::~Session() {
+  if (bus_) SetHidNodeSource(nullptr);
+}
+
+void Session::Discover() {
+  std::vector<DeviceSlot> slots(InterfaceSlotTable().begin(), InterfaceSlotTable().end());
+  FirstScan target;
+  {
+    Discovery discovery(slots, target);
+    if (!discovery.Start() || !target.WaitDone())
+      throw CliError(kExitNoDevice, "the HID devices could not be listed (is /dev readable?)");
+    discovery.Stop();
+  }
+  devices_.emplace();
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const DeviceSlot& slot = slots[i];
+    if (slot.present == 0 || slot.path.empty() || slot.role != kRoleCommand) continue;
+    const KindInfo* kind = KindOfDeviceType(slot.deviceType);
+    if (kind == nullptr) continue;
+    devices_->push_back({kind, static_cast<int>(i), slot, slot.path, HidVersionOf(slot.path)});
+  }
+}
+
+const std::vector<PresentDevice>& Session::Devices() {
+  if (!devices_) Discover();
+  return *devices_;
+}
+
+PresentDevice Session::RequireDevice(const KindInfo& kind) {
+  for (const PresentDevice& device : Devices())
+    if (device.kind->deviceType == kind.deviceType) return device;
+  throw CliError(kExitNoDevice, "no " + std::string(kind.title) + " found: " + AbsenceAdvice(kind));
+}
+
+std::string Session::AbsenceAdvice(const KindInfo& kind) const {
+  if (bus_) return "add " + std::string(kind.name) + " to --emulate";
+  std::vector<HidInterfaceInfo> interfaces;
+  if (ListHidInterfaces(interfaces)) {
+    for (const DeviceSlot& row : InterfaceSlotTable()) {
+      if (KindOfDeviceType(row.deviceType) != &kind || row.vendorId == 0) continue;
+      for (const HidInterfaceInfo& info : interfaces) {
+        if (info.node.vendorId != row.vendorId || info.node.productId != row.productId) continue;
+        HidDeviceRecord probe;
+        const bool opened = OpenHidDevice(probe, info.path, true, true, true, false);
+        const HidOpenError why = probe.lastOpenError;
+        if (opened) CloseHidDevice(probe);
+        if (!opened && why == HidOpenError::PermissionDenied) return kUdevAdvice;
+      }
+    }
+  }
+  return "connect it (check the cable), or try it without hardware with --emulate " + std::string(kind.name);
+}
+
+void Session::RequireDeviceOwnership() const {
+  if (AppInstanceListening()) {
+    throw CliError(kExitDeviceFailed,
+                   "the Zodez application is running and owns the devices; nothing was changed. "
+                   "Make the change in its window, or quit it and run this again");
+  }
+}
+
+void Session::Finish() {
+  if (!bus_ || !options_.emulatorState || !deviceWritten_) return;
+  std::string error;
+  if (!bus_->SaveState(*options_.emulatorState, error)) FileFail(error);
+}
+
+}  // namespace zodez::ctl
