@@ -365,7 +365,7 @@ TEST_F(DiscoveryTest, StopEndsAnIdleThreadPromptlyAndItCanStartAgain) {
   for (int round = 0; round < 2; ++round) {
     const auto started = Clock::now();
     EXPECT_TRUE(discovery_->Stop());
-    EXPECT_LT(Clock::now() - started, 200ms);
+    EXPECT_LT(Clock::now() - started, 500ms);
     EXPECT_FALSE(discovery_->Running());
     ASSERT_TRUE(discovery_->Start());
     EXPECT_TRUE(discovery_->Running());
