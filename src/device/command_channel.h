@@ -10,7 +10,8 @@
 // for its whole length; a light-stream packet holds the I/O lock around its
 // write and its read together and is dropped while busy is set, so neither
 // can take the other's answer. A stale answer that still arrives is skipped
-// by the echo match.
+// by the echo match, and answers left queued by a request that gave up
+// waiting are dropped before the next request is written.
 //
 // Each device page owns two: the command channel on the vendor collection
 // and the notification channel on the consumer-control collection, whose
