@@ -201,6 +201,11 @@ TEST_F(ChannelTest, DeviceStatusStopsATransferAtTheFailingChunk) {
     EXPECT_EQ(channel.WriteMemory(Sequence(130), 0x0100), c.result);
     device->SetResponder(StatusAt(0, c.status));
     EXPECT_EQ(channel.BeginTransfer(), c.result);
+    // The light stream stops at a refused chunk as well.
+    device->SetResponder(StatusAt(56, c.status));
+    const size_t before = device->Received().size();
+    EXPECT_EQ(channel.StreamLightData(Sequence(150)), c.result);
+    EXPECT_EQ(device->Received().size() - before, c.result == kResultOk ? 3u : 2u);
   }
 }
 
