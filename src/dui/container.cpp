@@ -134,6 +134,7 @@ void CContainerUI::SetVisible(bool visible) {
 
 void CContainerUI::SetAttribute(const QString& name, const QString& value) {
   RECT rc;
+  DWORD color = 0;
   if (name == "inset" && ParseRect(value, rc)) {
     SetInset(rc);
   } else if (name == "childpadding") {
@@ -142,6 +143,8 @@ void CContainerUI::SetAttribute(const QString& name, const QString& value) {
     EnableScrollBar(ParseBool(value));
   } else if (name == "scrollstep") {
     m_nScrollStep = std::max(1, value.toInt());
+  } else if (name == "scrollthumbcolor" && ParseColor(value, color)) {
+    m_dwThumbColor = color;
   } else if (name == "mousechild") {
     SetMouseChildEnabled(ParseBool(value));
   } else if (name == "hscrollbar") {
@@ -274,17 +277,54 @@ void CContainerUI::DoPaint(QPainter& painter, const RECT& rcPaint) {
     RECT overlap;
     if (IntersectRect(overlap, visible, child->GetPos())) child->DoPaint(painter, visible);
   }
-  if (m_bVScroll && GetScrollRange() > 0) {
-    // A thin thumb shows where the visible part lies.
-    const int track = m_rcItem.Height();
-    const int thumb = std::max(20, track * track / std::max(1, m_nContentHeight));
-    const int top = m_rcItem.top + (track - thumb) * m_nScrollY / std::max(1, GetScrollRange());
-    painter.fillRect(QRect(m_rcItem.right - 6, top, 4, thumb), QColor(128, 128, 128, 160));
+  const RECT thumb = GetThumbRect();
+  if (!thumb.IsEmpty()) {
+    painter.fillRect(QRect(thumb.left + 2, thumb.top, thumb.Width() - 4, thumb.Height()), ToQColor(m_dwThumbColor));
   }
   painter.restore();
 }
 
+RECT CContainerUI::GetScrollBarRect() const {
+  if (!m_bVScroll || GetScrollRange() <= 0) return {};
+  return {m_rcItem.right - 8, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
+}
+
+RECT CContainerUI::GetThumbRect() const {
+  const RECT bar = GetScrollBarRect();
+  if (bar.IsEmpty()) return {};
+  const int track = bar.Height();
+  const int thumb = std::min(track, std::max(20, track * track / std::max(1, m_nContentHeight)));
+  const int top = bar.top + (track - thumb) * m_nScrollY / std::max(1, GetScrollRange());
+  return {bar.left, top, bar.right, top + thumb};
+}
+
 void CContainerUI::DoEvent(TEventUI& event) {
+  // The scroll bar: drag the thumb, or page by clicking beside it.
+  const RECT bar = GetScrollBarRect();
+  if (event.Type == UIEVENT_BUTTONDOWN && bar.Contains(event.ptMouse)) {
+    const RECT thumb = GetThumbRect();
+    if (thumb.Contains(event.ptMouse)) {
+      m_bDraggingThumb = true;
+      m_nThumbGrab = event.ptMouse.y - thumb.top;
+    } else {
+      const int page = m_rcItem.Height() - m_rcInset.top - m_rcInset.bottom;
+      SetScrollPos(m_nScrollY + (event.ptMouse.y < thumb.top ? -page : page));
+    }
+    return;
+  }
+  if (event.Type == UIEVENT_MOUSEMOVE && m_bDraggingThumb) {
+    const RECT thumb = GetThumbRect();
+    const int room = bar.Height() - thumb.Height();
+    if (room > 0) {
+      const int top = event.ptMouse.y - m_nThumbGrab - bar.top;
+      SetScrollPos(static_cast<int>(static_cast<long long>(top) * GetScrollRange() / room));
+    }
+    return;
+  }
+  if (event.Type == UIEVENT_BUTTONUP && m_bDraggingThumb) {
+    m_bDraggingThumb = false;
+    return;
+  }
   if (event.Type == UIEVENT_SCROLLWHEEL && m_bVScroll && GetScrollRange() > 0) {
     if (event.wParam == 0) {
       LineUp();
@@ -298,6 +338,7 @@ void CContainerUI::DoEvent(TEventUI& event) {
 
 CControlUI* CContainerUI::FindControlAt(POINT pt) {
   if (!IsVisible() || !m_rcItem.Contains(pt)) return nullptr;
+  if (GetScrollBarRect().Contains(pt)) return this;
   if (m_bMouseChildEnabled) {
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
       if (CControlUI* hit = (*it)->FindControlAt(pt)) return hit;

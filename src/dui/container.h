@@ -43,6 +43,10 @@ class CContainerUI : public CControlUI {
   void LineDown() { SetScrollPos(m_nScrollY + m_nScrollStep); }
   // Scrolls so CONTROL (a child) is inside the visible part.
   void EnsureVisible(CControlUI* control);
+  // The scroll bar along the right edge and its thumb; empty when nothing
+  // scrolls.
+  RECT GetScrollBarRect() const;
+  RECT GetThumbRect() const;
 
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void SetVisible(bool visible = true) override;
@@ -72,6 +76,9 @@ class CContainerUI : public CControlUI {
   int m_nScrollY = 0;
   int m_nContentHeight = 0;
   int m_nScrollStep = 30;
+  bool m_bDraggingThumb = false;
+  int m_nThumbGrab = 0;
+  DWORD m_dwThumbColor = 0xA0808080;
 };
 
 class CVerticalLayoutUI : public CContainerUI {

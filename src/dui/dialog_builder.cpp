@@ -7,6 +7,7 @@
 #include "dui/dui_log.h"
 #include "dui/edit.h"
 #include "dui/list.h"
+#include "dui/menu.h"
 #include "dui/paint_manager.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
@@ -46,6 +47,8 @@ CControlFactory::CControlFactory() {
       {"List", &Make<CListUI>},
       {"ListLabelElement", &Make<CListLabelElementUI>},
       {"ListContainerElement", &Make<CListContainerElementUI>},
+      {"Menu", &Make<CMenuUI>},
+      {"MenuElement", &Make<CMenuElementUI>},
   };
   for (const auto& [name, create] : builtins) m_classes.insert(name, create);
 }

@@ -121,8 +121,8 @@ QStringList SkinChecker::Layouts() const {
     pugi::xml_document doc;
     doc.load_file(QFile::encodeName(path).constData());
     const std::string_view root = doc.document_element().name();
-    // Resource index, language files and menus are not control layouts.
-    if (root == "Res" || root == "Language" || root == "Menu") continue;
+    // The resource index and language files are not control layouts.
+    if (root == "Res" || root == "Language") continue;
     layouts.append(dir.relativeFilePath(path));
   }
   layouts.sort();

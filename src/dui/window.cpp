@@ -120,9 +120,9 @@ HWND CWindowWnd::Create(HWND parent, const CDuiString& name, DWORD style, DWORD 
     m_ownManager = std::make_unique<CPaintManagerUI>();
     manager = m_ownManager.get();
   }
-  Qt::WindowFlags flags = Qt::FramelessWindowHint;
-  flags |= (style & WS_CHILD) ? Qt::Widget : Qt::Window;
+  const Qt::WindowFlags flags = HostFlags(style);
   auto* host = new DuiHostWidget(*manager, parent, flags);
+  if ((flags & Qt::Popup) == Qt::Popup) host->onHidden = [this] { Close(IDCANCEL); };
   m_host = host;
   m_destroying = false;
   host->setWindowTitle(name);
@@ -147,6 +147,10 @@ HWND CWindowWnd::Create(HWND parent, const CDuiString& name, DWORD style, DWORD 
   const SIZE min = manager->GetMinInfo();
   if (m_host && min.cx > 0 && min.cy > 0) m_host->setMinimumSize(manager->Scale(min.cx), manager->Scale(min.cy));
   return m_host.data();
+}
+
+Qt::WindowFlags CWindowWnd::HostFlags(DWORD style) const {
+  return Qt::FramelessWindowHint | ((style & WS_CHILD) ? Qt::Widget : Qt::Window);
 }
 
 void CWindowWnd::ShowWindow(bool show, bool takeFocus) {

@@ -78,6 +78,9 @@ class CWindowWnd {
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
   // After WM_DESTROY, once the window is gone; may delete this.
   virtual void OnFinalMessage(HWND /*hWnd*/) {}
+  // Qt flags of the host widget: a frameless top-level window by default,
+  // a pop-up for menus (which then closes itself when Qt dismisses it).
+  virtual Qt::WindowFlags HostFlags(DWORD style) const;
   // The paint manager the host paints; WindowImplBase has one.
   virtual CPaintManagerUI* GetHostedManager() { return m_ownManager.get(); }
   // Default handling (what the system would do): WM_CLOSE destroys the

@@ -108,6 +108,19 @@ TEST(Layout, ScrollingKeepsAChildInViewAndClampsToTheContent) {
   v->SetScrollPos(0);
   tree.manager.OnWheel(test::Center(tree.Find("a")), true);
   EXPECT_EQ(v->GetScrollPos(), 30);
+  // The scroll bar: clicking below the thumb pages down, dragging the
+  // thumb to the end scrolls to the end.
+  v->SetScrollPos(0);
+  const RECT thumb = v->GetThumbRect();
+  ASSERT_FALSE(thumb.IsEmpty());
+  test::PressAt(tree.manager, {96, 95});
+  test::ReleaseAt(tree.manager, {96, 95});
+  EXPECT_EQ(v->GetScrollPos(), 100);
+  v->SetScrollPos(0);
+  test::PressAt(tree.manager, {96, thumb.top + 2});
+  test::MoveTo(tree.manager, {96, 200});
+  test::ReleaseAt(tree.manager, {96, 200});
+  EXPECT_EQ(v->GetScrollPos(), 140);
   // Less content than room: nothing to scroll.
   v->RemoveAt(2);
   v->RemoveAt(1);

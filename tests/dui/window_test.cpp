@@ -10,7 +10,9 @@
 #include "dui/combo.h"
 #include "dui/edit.h"
 #include "dui/list.h"
+#include "dui/menu.h"
 #include "dui/resource_manager.h"
+#include "dui/tray_icon.h"
 #include "test_window.h"
 
 namespace zodez {
@@ -156,6 +158,70 @@ TEST(ModalWindow, AMissingLayoutStillGivesAWindow) {
   ASSERT_NE(window.Create(nullptr, "empty", UI_WNDSTYLE_FRAME, 0, 0, 0, 300, 200), nullptr);
   EXPECT_NE(window.GetPaintManager().GetRoot(), nullptr);
   EXPECT_TRUE(log.Contains("could not be built"));
+}
+
+}  // namespace
+}  // namespace zodez
+
+namespace zodez {
+namespace {
+
+// Records what menus report.
+class MenuOwner : public test::TestWindow {
+ public:
+  using TestWindow::TestWindow;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    if (uMsg == WM_MENUCLICK) {
+      chosen.append(reinterpret_cast<MenuCmd*>(wParam)->szName);
+      handled = true;
+      return 0;
+    }
+    return TestWindow::HandleCustomMessage(uMsg, wParam, lParam, handled);
+  }
+  QStringList chosen;
+};
+
+const char* kMenu = "<Menu width='150'><MenuElement name='exit' text='Exit'/><MenuElement name='left_click' text='Left'/>"
+                    "<MenuElement name='off' text='Off' enabled='false'/></Menu>";
+
+TEST(Menu, ReportsTheChosenItemToItsOwnerAndCloses) {
+  test::App();
+  MenuOwner owner("<Window size='200,100'><VerticalLayout/></Window>");
+  ASSERT_NE(owner.Create(nullptr, "owner", UI_WNDSTYLE_FRAME, 0), nullptr);
+  CMenuWnd* menu = CMenuWnd::CreateMenu(&owner, kMenu, {40, 40});
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetHWND()->size(), QSize(150, 2 + 3 * 26 + 2));
+  CPaintManagerUI& pm = menu->GetPaintManager();
+  test::Click(pm.FindControl("off"));
+  EXPECT_TRUE(owner.chosen.isEmpty()) << "a disabled item chooses nothing";
+  test::Click(pm.FindControl("left_click"));
+  EXPECT_EQ(owner.chosen, QStringList({"left_click"}));
+  QPointer<QWidget> host = menu->GetHWND();
+  ASSERT_TRUE(test::WaitFor([&] { return host.isNull(); })) << "the menu deletes itself";
+}
+
+TEST(Menu, DismissingChoosesNothing) {
+  test::App();
+  MenuOwner owner("<Window size='200,100'><VerticalLayout/></Window>");
+  ASSERT_NE(owner.Create(nullptr, "owner", UI_WNDSTYLE_FRAME, 0), nullptr);
+  CMenuWnd* menu = CMenuWnd::CreateMenu(&owner, kMenu, {40, 40});
+  ASSERT_NE(menu, nullptr);
+  QPointer<QWidget> host = menu->GetHWND();
+  host->hide();  // what Qt does on a click outside the pop-up
+  ASSERT_TRUE(test::WaitFor([&] { return host.isNull(); }));
+  EXPECT_TRUE(owner.chosen.isEmpty());
+}
+
+TEST(TrayIcon, IsHarmlessWithoutANotificationArea) {
+  test::App();
+  MenuOwner owner("<Window size='200,100'><VerticalLayout/></Window>");
+  ASSERT_NE(owner.Create(nullptr, "owner", UI_WNDSTYLE_FRAME, 0), nullptr);
+  CTrayIcon tray;
+  tray.CreateTrayIcon(&owner, "images/logo.svg", "TZ610 Dozuzu Zodez");
+  EXPECT_EQ(tray.IsVisible(), CTrayIcon::IsAvailable());
+  tray.SetTooltipText("other");
+  tray.DeleteTrayIcon();
+  EXPECT_FALSE(tray.IsVisible());
 }
 
 }  // namespace

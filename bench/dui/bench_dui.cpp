@@ -1,0 +1,132 @@
+// UI layer costs: building a layout of ~1500 controls, a full repaint of a
+// 1350 x 810 window, and how often an idle shown window wakes up.
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include "dui/dialog_builder.h"
+#include "dui/dui_log.h"
+#include "dui/paint_manager.h"
+#include "dui/resource_manager.h"
+#include "dui/window.h"
+
+namespace {
+
+using namespace zodez;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_dui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* a = new QApplication(argc, argv);
+    CPaintManagerUI::SetResourcePath(QString(ZODEZ_SKIN_DIR));
+    CResourceManager::GetInstance().LoadResource();
+    CResourceManager::GetInstance().SetLanguage("en");
+    return a;
+  }();
+  return *app;
+}
+
+// 50 rows of 30 controls (labels, buttons, options, sliders, edits) plus
+// their row layouts: 1551 controls.
+QString BigLayout() {
+  QString xml = "<Window size='1350,810'><Default name='Button' value=\"textcolor='#FFFFFFFF' hotbkcolor='#FF38404B'\"/>"
+                "<VerticalLayout bkcolor='#FF1E2228' vscrollbar='true'>";
+  for (int row = 0; row < 50; ++row) {
+    xml += "<HorizontalLayout height='16' childpadding='2'>";
+    for (int i = 0; i < 30; ++i) {
+      const QString name = QString("c_%1_%2").arg(row).arg(i);
+      switch (i % 5) {
+        case 0:
+          xml += QString("<Label name='%1' text='Label %1' textcolor='#FFD8DEE6' endellipsis='true'/>").arg(name);
+          break;
+        case 1:
+          xml += QString("<Button name='%1' text='Go' bkcolor='#FF3A7BD5'/>").arg(name);
+          break;
+        case 2:
+          xml += QString("<Option name='%1' group='g%2' text='o' selectedbkcolor='#FF3A7BD5'/>").arg(name).arg(row);
+          break;
+        case 3:
+          xml += QString("<Slider name='%1' min='0' max='100' value='40' forecolor='#FF2FB4A0'/>").arg(name);
+          break;
+        default:
+          xml += QString("<Edit name='%1' text='1600' numberonly='true' bordersize='1' bordercolor='#FF4A5360'/>").arg(name);
+      }
+    }
+    xml += "</HorizontalLayout>";
+  }
+  return xml + "</VerticalLayout></Window>";
+}
+
+void BM_BuildLayout1500(benchmark::State& state) {
+  App();
+  const QString xml = BigLayout();
+  int controls = 0;
+  for (auto _ : state) {
+    CPaintManagerUI manager;
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(xml, nullptr, &manager);
+    manager.AttachDialog(root);
+    manager.Layout({1350, 810});
+    controls = builder.ControlCount();
+    benchmark::DoNotOptimize(root);
+  }
+  state.counters["controls"] = controls;
+}
+BENCHMARK(BM_BuildLayout1500)->Unit(benchmark::kMillisecond);
+
+void BM_FullRepaint(benchmark::State& state) {
+  App();
+  const bool gallery = state.range(0) == 0;
+  CPaintManagerUI manager;
+  CDialogBuilder builder;
+  manager.AttachDialog(builder.Create(gallery ? QString("gallery.xml") : BigLayout(), nullptr, &manager));
+  manager.Layout({1350, 810});
+  QImage image(1350, 810, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    manager.Paint(painter, {0, 0, 1350, 810});
+  }
+  state.SetLabel(gallery ? "gallery" : "1551 controls");
+}
+BENCHMARK(BM_FullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+class IdleWindow : public WindowImplBase {
+ public:
+  CDuiString GetSkinFile() override { return "gallery.xml"; }
+};
+
+// Wake-ups of the event loop of a shown window with nothing animating,
+// over one second per iteration (the timer ending the second is one).
+void BM_IdleWindowWakeups(benchmark::State& state) {
+  App();
+  IdleWindow window;
+  window.Create(nullptr, "idle", UI_WNDSTYLE_FRAME, 0);
+  window.ShowWindow(true);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  int wakeups = 0;
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  const auto connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&wakeups] { ++wakeups; });
+  for (auto _ : state) {
+    wakeups = 0;
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    state.counters["wakeups_per_s"] = wakeups;
+    state.counters["timers"] = window.GetPaintManager().TimerCount();
+  }
+  QObject::disconnect(connection);
+}
+BENCHMARK(BM_IdleWindowWakeups)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
