@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "device/command_channel.h"
@@ -100,6 +101,10 @@ class ZodezDeviceProtocol {
   const DeviceInfoRecord& DeviceInfo() const { return info_; }
   const KeyTableImage& KeyTable() const { return keyTable_; }
   const ButtonSlotMap& Slots() const { return slots_; }
+  // Replaces the map the configuration read built from the factory codes,
+  // for a caller that knows which codes it wrote to the table before (a
+  // reassigned button no longer carries its factory code).
+  void SetSlots(ButtonSlotMap slots) { slots_ = std::move(slots); }
   // The code the device's key table (as last read) holds for a factory
   // button; none when the button has no slot.
   std::optional<KeyAssignment> DeviceCodeOfButton(int button) const;
