@@ -351,7 +351,28 @@ std::string EnglishText(std::string_view labelKey) {
   return std::string(labelKey);
 }
 
+// Every modifier of a keyboard code by name, then its key ("LCtrl+LShift+A");
+// the shared naming rule names no modifier when more than one is held.
+std::optional<std::string> KeyboardFunctionName(KeyAssignment code) {
+  std::string text;
+  for (int bit = 0x01; bit <= 0x80; bit <<= 1) {
+    if ((code.p1 & bit) == 0) continue;
+    const KeyAssignment modifier{kKeyboardKey, static_cast<uint8_t>(bit), 0};
+    for (const KeyboardKeyRow& row : KeyboardKeyTable())
+      if (row.code == modifier) text += (text.empty() ? "" : "+") + EnglishText(row.labelKey);
+  }
+  if (code.p2 != 0) {
+    const auto key = DisplayNameOf({kKeyboardKey, 0, code.p2}, {});
+    if (!key || key->literal) return std::nullopt;
+    text += (text.empty() ? "" : "+") + DisplayText(*key, [](std::string_view k) { return EnglishText(k); });
+  }
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 std::string FunctionName(KeyAssignment code, std::span<const std::string> macroNames) {
+  if (code.functionClass == kKeyboardKey)
+    if (auto name = KeyboardFunctionName(code)) return *name;
   const auto name = DisplayNameOf(code, macroNames);
   if (!name) return "-";
   const bool macro = code.functionClass == kMacro || code.functionClass == kMacroCounted;

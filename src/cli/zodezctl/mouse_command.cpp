@@ -92,6 +92,7 @@ int Show(CommandContext& context) {
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
+  link.AdoptSlots(context.session.Paths(), profile.Data().KeyList());
   const auto record = link.Protocol().ReadZodezRecord();
   if (!record) throw CliError(kExitDeviceFailed, "the mouse did not answer the settings read; replug it and try again");
   const ZodezRecordContent& content = record->content;
@@ -287,6 +288,7 @@ int ShowButton(CommandContext& context, int button) {
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
+  link.AdoptSlots(context.session.Paths(), profile.Data().KeyList());
   const std::vector<std::string> names = profile.MacroNames();
   const auto device = link.Protocol().DeviceCodeOfButton(button);
   const std::vector<KeyListEntry>& keys = profile.Data().KeyList();
@@ -329,6 +331,7 @@ int SetButton(CommandContext& context, const CommandWords& words) {
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
+  link.AdoptSlots(context.session.Paths(), profile.Data().KeyList());
   std::vector<KeyListEntry> keys = profile.Data().KeyList();
   if (static_cast<std::size_t>(button) >= keys.size())
     FileFail("the profile's key list has no button " + std::to_string(button + 1) + "; run \"zodezctl mouse reset\"");
@@ -367,6 +370,7 @@ int WholeProfile(CommandContext& context, const CommandWords& words, bool defaul
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
+  link.AdoptSlots(context.session.Paths(), profile.Data().KeyList());
   if (defaults) {
     profile.LoadDefaults();
     profile.Save();

@@ -2,6 +2,9 @@
 // of one device kind. Selecting a mouse profile also writes it to a
 // connected mouse with the profile-switch sequence, as the profile combo does.
 
+#include <algorithm>
+#include <memory>
+
 #include "cli_error.h"
 #include "commands.h"
 #include "mouse_session.h"
@@ -74,17 +77,30 @@ int List(CommandContext& context, const ProfileList& list) {
   return kExitOk;
 }
 
-// The mouse takes the selected profile as on a switch in the profile combo:
-// keys, macros, then the settings without the screen size.
-std::string SwitchMouse(CommandContext& context) {
-  bool present = false;
-  for (const PresentDevice& device : context.session.Devices()) present = present || device.kind->name == "mouse";
-  if (!present) return " No mouse is connected; it takes the profile with \"zodezctl mouse apply\".";
-  MouseLink link(context.session);
+bool MousePresent(Session& session) {
+  for (const PresentDevice& device : session.Devices())
+    if (device.kind->name == "mouse") return true;
+  return false;
+}
+
+// The connected mouse, its key slots settled with the profile it holds now;
+// null when no mouse is connected.
+std::unique_ptr<MouseLink> OpenMouse(CommandContext& context) {
+  if (!MousePresent(context.session)) return nullptr;
+  auto link = std::make_unique<MouseLink>(context.session);
+  MouseProfile current(context.session.Paths());
+  link->AdoptSlots(context.session.Paths(), current.Data().KeyList());
+  return link;
+}
+
+// The mouse takes a newly selected profile as on a switch in the profile
+// combo: keys, macros, then the settings without the screen size.
+std::string SwitchMouse(CommandContext& context, MouseLink* link) {
+  if (link == nullptr) return " No mouse is connected; it takes the profile with \"zodezctl mouse apply\".";
   MouseProfile profile(context.session.Paths());
-  const ZodezProfileValues values = profile.Values(link.Protocol().DeviceInfo().macroAreaSize());
+  const ZodezProfileValues values = profile.Values(link->Protocol().DeviceInfo().macroAreaSize());
   context.session.NoteDeviceWrite();
-  RequireWritten(link.Protocol().Switch(values), "the selected profile");
+  RequireWritten(link->Protocol().Switch(values), "the selected profile");
   return " Written to the mouse.";
 }
 
@@ -99,14 +115,18 @@ int RunProfileCommand(CommandContext& context, CommandWords words) {
   static const char* const kKnown[] = {"list", "add", "copy", "rename", "delete", "select", "export", "import"};
   if (std::find(std::begin(kKnown), std::end(kKnown), sub) == std::end(kKnown))
     UsageFail("unknown profile command \"" + sub + "\"; see zodezctl profile --help");
-  // The selection is what the application shows and writes; leave it alone
-  // while the application runs.
-  if (sub == "select") context.session.RequireDeviceOwnership();
+  // The selection is what the application shows and the mouse holds: leave
+  // it alone while the application runs.
+  const bool mouse = kind.name == "mouse";
+  const bool maySwitch = sub == "select" || (mouse && sub != "list" && sub != "rename" && sub != "export");
+  if (maySwitch) context.session.RequireDeviceOwnership();
+  std::unique_ptr<MouseLink> link = mouse && maySwitch ? OpenMouse(context) : nullptr;
 
   const AppPaths& paths = context.session.Paths();
   ProfileList list(paths.KindFolder(kind.folder), paths.DefaultDocument(kind.folder), kind.profileKind);
   RequireDone(list.Init(), "cannot read the profile list " + list.ListPath().string());
 
+  const std::string selectedBefore = list.Selected().id;
   if (sub == "list") {
     words.ExpectOperands(1, 0, 0, "profile [--kind KIND] list");
     return List(context, list);
@@ -137,7 +157,6 @@ int RunProfileCommand(CommandContext& context, CommandWords words) {
     words.ExpectOperands(1, 1, 1, "profile [--kind KIND] select PROFILE");
     RequireDone(list.Select(FindProfile(list, words[1])), "cannot select the profile");
     sentence = "Selected profile \"" + list.Selected().name + "\".";
-    if (kind.name == "mouse") sentence += SwitchMouse(context);
   } else if (sub == "export") {
     words.ExpectOperands(1, 1, 2, "profile [--kind KIND] export [PROFILE] FILE");
     const std::size_t index = words.Size() == 3 ? FindProfile(list, words[1]) : list.SelectedIndex();
@@ -149,6 +168,8 @@ int RunProfileCommand(CommandContext& context, CommandWords words) {
     RequireDone(list.Import(words[1]), "cannot import " + words[1]);
     sentence = "Imported as profile \"" + list.Selected().name + "\" (now selected).";
   }
+  if (mouse && maySwitch && (list.Selected().id != selectedBefore || sub == "select"))
+    sentence += SwitchMouse(context, link.get());
   Json::Value json;
   json["kind"] = std::string(kind.name);
   json["action"] = sub;
