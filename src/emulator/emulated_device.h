@@ -116,7 +116,7 @@ class EmulatedDevice : public std::enable_shared_from_this<EmulatedDevice> {
 
   // Every report received since plug-in or the last ClearReceived(), oldest
   // first; the oldest are dropped beyond kReceivedLimit.
-  static constexpr size_t kReceivedLimit = 100000;
+  static constexpr size_t kReceivedLimit = 20000;
   std::vector<ReceivedReport> ReceivedPackets() const;
   void ClearReceived();
 
