@@ -13,6 +13,11 @@
 #include "dui/paint_manager.h"
 #include "dui/render_engine.h"
 
+// fontconfig's process-long allocations are not ours to report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(*argc, *argv);

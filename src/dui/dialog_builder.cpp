@@ -9,6 +9,7 @@
 #include "dui/list.h"
 #include "dui/menu.h"
 #include "dui/paint_manager.h"
+#include "dui/palette.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
 
@@ -47,6 +48,8 @@ CControlFactory::CControlFactory() {
       {"List", &Make<CListUI>},
       {"ListLabelElement", &Make<CListLabelElementUI>},
       {"ListContainerElement", &Make<CListContainerElementUI>},
+      {"ColorPalette", &Make<CColorPaletteUI>},
+      {"Busy", &Make<CBusyUI>},
       {"Menu", &Make<CMenuUI>},
       {"MenuElement", &Make<CMenuElementUI>},
   };

@@ -8,6 +8,7 @@
 #include "dui/edit.h"
 #include "dui/label.h"
 #include "dui/list.h"
+#include "dui/palette.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
 #include "dui_test_support.h"
@@ -229,6 +230,47 @@ TEST(Edit, TypedTextKeepsTheLimitsAndFocusChangesNotify) {
   }
   edit->SetText("12ab34");
   EXPECT_EQ(edit->GetText(), "1234") << "text from code is held to the same rules";
+}
+
+TEST(ColorPalette, PickingSendsTheColourAndCodeSetsItQuietly) {
+  BuiltTree tree("<VerticalLayout><ColorPalette name='p' height='116' barheight='12'/></VerticalLayout>", {101, 200});
+  auto* palette = tree.Get<CColorPaletteUI>("p");
+  // Field 101 x 100: top-left is red at full saturation; the bar is below.
+  test::PressAt(tree.manager, {0, 0});
+  test::MoveTo(tree.manager, {50, 0});  // half way round the hues: cyan
+  test::ReleaseAt(tree.manager, {50, 0});
+  ASSERT_EQ(tree.log.Types(), QStringList({"colorchanged", "colorchanged"}));
+  EXPECT_EQ(tree.log.entries[0].wParam, 0xFFFF0000u);
+  EXPECT_EQ(tree.log.entries[1].wParam, 0xFF00FFFFu);
+  test::PressAt(tree.manager, {0, 110});  // the bar's dark end
+  test::ReleaseAt(tree.manager, {0, 110});
+  EXPECT_EQ(palette->GetSelectColor(), 0xFF000000u);
+
+  tree.log.Clear();
+  palette->SetSelectColor(0x0012C4A0);
+  const DWORD back = palette->GetSelectColor();
+  EXPECT_EQ(back >> 24, 0xFFu);
+  for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<int>((back >> shift) & 0xFF), (0x12C4A0 >> shift) & 0xFF, 1);
+  EXPECT_TRUE(tree.log.entries.empty());
+}
+
+TEST(Busy, AnimatesOnlyWhileRunningAndShown) {
+  BuiltTree tree("<VerticalLayout><Container name='box'><Busy name='b' width='20' height='20'/></Container></VerticalLayout>");
+  auto* busy = tree.Get<CBusyUI>("b");
+  EXPECT_EQ(tree.manager.TimerCount(), 0);
+  busy->Start();
+  EXPECT_EQ(tree.manager.TimerCount(), 1);
+  const int angle = busy->GetAngle();
+  ASSERT_TRUE(test::WaitFor([&] { return busy->GetAngle() != angle; }));
+  busy->SetVisible(false);
+  EXPECT_EQ(tree.manager.TimerCount(), 0);
+  busy->SetVisible(true);
+  tree.Find("box")->SetVisible(false);  // hidden by its parent: stops at the next tick
+  ASSERT_TRUE(test::WaitFor([&] { return tree.manager.TimerCount() == 0; }));
+  tree.Find("box")->SetVisible(true);
+  busy->Stop();
+  EXPECT_EQ(tree.manager.TimerCount(), 0);
+  EXPECT_EQ(tree.log.Count("timer"), 0) << "its ticks are its own business";
 }
 
 TEST(ResourceText, IsLookedUpEachTimeItIsRead) {

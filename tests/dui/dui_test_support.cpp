@@ -120,3 +120,9 @@ QString WriteFiles(const std::vector<std::pair<QString, QByteArray>>& files) {
 }
 
 }  // namespace zodez::test
+
+// fontconfig keeps allocations for the life of the process that leak
+// checkers report at exit; they are the system library's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
