@@ -208,7 +208,11 @@ TEST_F(ListReport, MissingPermissionIsSaidPlainlyWithTheRule) {
   AddMouse("a");
   source->FailOpens("a/1", EACCES);
   std::string text = List();
-  EXPECT_NE(text.find("no slot: slot 2 (mouse, command) matches its path, but the node permission denied"),
+  EXPECT_NE(text.find("a/1#vid_320f&pid_221f&mi_01&col04\n"
+                      "  device 0x320f:0x221f version 0x0102, USB interface 1, node not readable (permission denied)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("no slot: slot 2 (mouse, command) matches its path, but its node is not readable (permission denied)"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find(kPermissionHint), std::string::npos) << text;

@@ -42,15 +42,16 @@ std::string UsageText(uint16_t usagePage, uint16_t usage) {
   return "usage page " + Hex(usagePage, 4) + " usage " + Hex(usage, 4);
 }
 
-std::string OpenErrorText(HidOpenError error) {
+// Why a node did not open.
+std::string OpenFailureText(HidOpenError error) {
   switch (error) {
-    case HidOpenError::None: return "opens";
     case HidOpenError::PermissionDenied: return "permission denied";
-    case HidOpenError::NotFound: return "node vanished";
+    case HidOpenError::NotFound: return "it vanished";
     case HidOpenError::BadDescriptor: return "report descriptor unusable";
-    case HidOpenError::Other: return "cannot be opened";
+    case HidOpenError::None:
+    case HidOpenError::Other: break;
   }
-  return "cannot be opened";
+  return "open failed";
 }
 
 void PrintReportType(std::ostream& out, const HidCollection& c, HidReportType type, const std::string& indent) {
@@ -116,8 +117,8 @@ void PrintSlotLine(std::ostream& out, const ListedInterface& listed, const std::
           << info.collectionNumber << "\n";
       return;
     case ClaimResult::NodeUnreadable:
-      out << "no slot: " << SlotName(claim.slot) << " matches its path, but the node "
-          << OpenErrorText(listed.openError) << "\n";
+      out << "no slot: " << SlotName(claim.slot) << " matches its path, but its node is not readable ("
+          << OpenFailureText(listed.openError) << ")\n";
       return;
     case ClaimResult::UsageDiffers: {
       const DeviceSlot& row = InterfaceSlotTable()[static_cast<size_t>(claim.slot)];
@@ -144,8 +145,11 @@ void PrintInterface(std::ostream& out, const ListedInterface& listed, const std:
   } else {
     out << "no USB interface number";
   }
-  out << ", node " << (listed.openError == HidOpenError::None ? "readable" : OpenErrorText(listed.openError))
-      << "\n";
+  if (listed.openError == HidOpenError::None) {
+    out << ", node readable\n";
+  } else {
+    out << ", node not readable (" << OpenFailureText(listed.openError) << ")\n";
+  }
   if (info.collection) {
     if (info.collectionNumber > 0) out << "  collection " << info.collectionNumber << "\n";
     PrintCollection(out, *info.collection, "  ");
