@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QStringList>
 
+#include "dui/accessible.h"
 #include "dui/dui_log.h"
 #include "dui/paint_manager.h"
 #include "dui/render_engine.h"
@@ -60,6 +61,7 @@ bool ParseSize(const QString& text, SIZE& size) {
 CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI() {
+  ForgetAccessible(this);
   if (m_pManager) m_pManager->ReapControl(this);
 }
 

@@ -1,5 +1,7 @@
 #include "dui/host_widget.h"
 
+#include "dui/accessible.h"
+
 #include <QCloseEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@ namespace zodez {
 
 DuiHostWidget::DuiHostWidget(CPaintManagerUI& manager, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_manager(&manager) {
+  InstallDuiAccessibility();
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent, false);

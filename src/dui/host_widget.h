@@ -30,6 +30,7 @@ class DuiHostWidget : public QWidget, public IPaintTarget {
   // Cuts the tie to the paint manager before it goes away; the widget then
   // paints nothing and ignores input until it is deleted.
   void Detach();
+  CPaintManagerUI* Manager() const { return m_manager; }
   POINT ToLayout(QPointF pos) const;
 
  protected:

@@ -7,7 +7,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QAccessible>
+
 #include "dui/combo.h"
+#include "dui/container.h"
+#include "dui/progress.h"
 #include "dui/edit.h"
 #include "dui/list.h"
 #include "dui/menu.h"
@@ -222,6 +226,87 @@ TEST(TrayIcon, IsHarmlessWithoutANotificationArea) {
   tray.SetTooltipText("other");
   tray.DeleteTrayIcon();
   EXPECT_FALSE(tray.IsVisible());
+}
+
+}  // namespace
+}  // namespace zodez
+
+namespace zodez {
+namespace {
+
+// Finds, depth first, the accessible child whose name is NAME.
+QAccessibleInterface* FindAccessible(QAccessibleInterface* iface, const QString& name) {
+  if (!iface) return nullptr;
+  if (iface->text(QAccessible::Name) == name) return iface;
+  for (int i = 0; i < iface->childCount(); ++i) {
+    if (QAccessibleInterface* found = FindAccessible(iface->child(i), name)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(GalleryWindowTest, ControlsAreSeenByAccessibilityTools) {
+  QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window->GetHWND());
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(top->childCount(), 1);
+  EXPECT_EQ(top->child(0)->parent(), top);
+
+  QAccessibleInterface* button = FindAccessible(top, "Button");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->role(), QAccessible::PushButton);
+  EXPECT_EQ(button->text(QAccessible::Description), "Sends a click") << "the tool tip";
+  EXPECT_EQ(button->parent()->indexOfChild(button), 1);
+  const RECT& pos = Find("gallery_button")->GetPos();
+  EXPECT_EQ(button->rect().size(), QSize(pos.Width(), pos.Height()));
+  button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(window->clicks, QStringList({"gallery_button"}));
+
+  QAccessibleInterface* disabled = FindAccessible(top, "Disabled");
+  ASSERT_NE(disabled, nullptr);
+  EXPECT_TRUE(disabled->state().disabled);
+  EXPECT_TRUE(disabled->actionInterface()->actionNames().isEmpty());
+
+  QAccessibleInterface* low = FindAccessible(top, "Low");
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(low->role(), QAccessible::RadioButton);
+  EXPECT_TRUE(low->state().checked);
+  EXPECT_EQ(FindAccessible(top, "Check box")->role(), QAccessible::CheckBox);
+
+  // The slider has no text: found by its control, it reports its value.
+  QAccessibleInterface* slider = nullptr;
+  for (QAccessibleInterface* group = button->parent(); group && !slider;) {
+    for (int i = 0; i < group->childCount(); ++i) {
+      if (group->child(i)->role() == QAccessible::Slider) slider = group->child(i);
+    }
+    group = nullptr;
+  }
+  ASSERT_NE(slider, nullptr);
+  ASSERT_NE(slider->valueInterface(), nullptr);
+  EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 40);
+  EXPECT_EQ(slider->valueInterface()->maximumValue().toInt(), 100);
+  slider->valueInterface()->setCurrentValue(70);
+  EXPECT_EQ(static_cast<CSliderUI*>(Find("gallery_slider"))->GetValue(), 70);
+  EXPECT_EQ(window->log.Count("valuechanged"), 1);
+
+  QAccessibleInterface* item = FindAccessible(top, "Middle button");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->role(), QAccessible::ListItem);
+  item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(item->state().selected);
+  EXPECT_EQ(static_cast<CListUI*>(Find("gallery_list"))->GetCurSel(), 2);
+}
+
+TEST(Accessibility, RemovedControlsLeaveNoInterfaceBehind) {
+  test::App();
+  test::TestWindow window("<Window size='200,100'><VerticalLayout name='v'><Button name='b' text='Gone'/></VerticalLayout></Window>");
+  ASSERT_NE(window.Create(nullptr, "w", UI_WNDSTYLE_FRAME, 0), nullptr);
+  window.ShowWindow(true);
+  QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window.GetHWND());
+  QAccessibleInterface* group = top->child(0);
+  ASSERT_EQ(group->childCount(), 1);
+  const QAccessible::Id id = QAccessible::uniqueId(group->child(0));
+  static_cast<CContainerUI*>(window.GetPaintManager().FindControl("v"))->RemoveAt(0);
+  EXPECT_EQ(group->childCount(), 0);
+  EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
 }  // namespace
