@@ -4,6 +4,7 @@
 
 #include "profile/json_file.h"
 #include "profile/profile_conversion.h"
+#include "macro_test_files.h"
 #include "profile_fixture.h"
 
 namespace zodez {
@@ -167,6 +168,19 @@ TEST_F(ZodezProfileTest, ConversionCarriesTheProfileIntoTheSettingsRecordValues)
   EXPECT_EQ(c.values.keys[0].current, (KeyAssignment{1, 0, 0}));
   EXPECT_EQ(c.macroStatus, MacroImageStatus::kNoLibrary);
   EXPECT_TRUE(c.values.macros.empty());
+}
+
+TEST_F(ZodezProfileTest, ConversionCarriesTheMacroLibraryOnlyWhenItFits) {
+  WriteFileText(folder_ / "macro.config", testing::MacroListOf({"a", "b"}));
+  WriteFileText(folder_ / "a.mac", testing::MacroFileWithEvents(3));
+  Load("p", "{}");
+  const std::size_t length = 16 + 6 * 2 + 4 * 3;  // header, two macros, three events
+  const ZodezProfileConversion fits = ConvertZodezProfile(profile_, folder_, length);
+  EXPECT_EQ(fits.macroStatus, MacroImageStatus::kBuilt);
+  EXPECT_EQ(fits.values.macros.size(), length);
+  const ZodezProfileConversion tooLarge = ConvertZodezProfile(profile_, folder_, length - 1);
+  EXPECT_EQ(tooLarge.macroStatus, MacroImageStatus::kTooLarge);
+  EXPECT_TRUE(tooLarge.values.macros.empty());
 }
 
 TEST_F(ZodezProfileTest, ConversionKeepsAnActiveStageOutsideTheRecordAtZero) {
