@@ -450,8 +450,14 @@ bool WriteRawHidReport(HidDeviceRecord& record, const uint8_t* buffer, uint32_t 
 
 bool HidInterfacePresent(const std::wstring& path) {
   std::shared_ptr<IHidNodeSource> source = GetHidNodeSource();
+  const std::string nodeId = HidNodeIdFromPath(path);
   std::error_code error;
-  return source && source->OpenNode(HidNodeIdFromPath(path), HidAccess::None, error) == 0;
+  if (!source || source->OpenNode(nodeId, HidAccess::None, error) != 0) return false;
+  // Node numbers are reused: a node that now belongs to another device (or
+  // another USB interface) is not the interface that was claimed.
+  HidNodeInfo info;
+  return source->DescribeNode(nodeId, info) &&
+         EqualsIgnoringCase(MakeHidInterfacePath(info, ParseCollectionNumber(path)), path);
 }
 
 }  // namespace zodez

@@ -220,6 +220,19 @@ TEST_F(HidTransport, UnplugEndsAReadWithoutLimitAndPresenceFollows) {
   EXPECT_FALSE(HidInterfacePresent(kCommandPath));
 }
 
+// The presence check follows the device, not just the node number: a node
+// reused by another device after an unplug is not the claimed interface.
+TEST_F(HidTransport, PresenceFailsWhenTheNodeNowBelongsToAnotherDevice) {
+  ASSERT_TRUE(HidInterfacePresent(kCommandPath));
+  source->RemoveNode(kMouseNode);
+  source->AddNode(test::MakeNode(kMouseNode, 0x0C45, 0x6627, 1, test::kFourCollections));
+  EXPECT_FALSE(HidInterfacePresent(kCommandPath));
+  EXPECT_TRUE(HidInterfacePresent(L"fake/1#vid_0c45&pid_6627&mi_01&col04"));
+  source->RemoveNode(kMouseNode);
+  source->AddNode(test::MakeNode(kMouseNode, 0x320F, 0x221F, 2, test::kFourCollections));
+  EXPECT_FALSE(HidInterfacePresent(kCommandPath));
+}
+
 // A read without limit returns promptly, and writes nothing, when another
 // thread closes or reopens the record; the reader's buffer is the record's
 // own, which the close frees.
