@@ -15,7 +15,8 @@ namespace zodez {
 
 const char* const kPermissionHint =
     "Some HID nodes of supported devices could not be opened for lack of permission.\n"
-    "Install the udev rule that gives the logged-in user access to them, then re-plug the devices:\n"
+    "Install the udev rule that gives the logged-in user access to them (from the Zodez source\n"
+    "folder), then re-plug the devices:\n"
     "  sudo install -m 644 dist/70-zodez.rules /etc/udev/rules.d/\n"
     "  sudo udevadm control --reload-rules && sudo udevadm trigger\n";
 
