@@ -7,7 +7,7 @@
 #include "emulator/device_internal.h"
 #include "emulator/state_file.h"
 #include "emulator/virtual_bus.h"
-#include "net/atomic_write.h"
+#include "platform/atomic_file.h"
 
 namespace zodez {
 
@@ -38,7 +38,7 @@ bool EmulatedBus::SaveState(const std::string& path, std::string& error) const {
   for (const auto& device : Devices()) {
     states.push_back({device->Kind(), device->HidVersion(), device->internal().firmware.Areas()});
   }
-  if (!WriteFileAtomically(path, emulated::EncodeState(states))) {
+  if (!WriteFileAtomic(path, emulated::EncodeState(states))) {
     error = "cannot write the state file " + path;
     return false;
   }

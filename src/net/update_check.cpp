@@ -11,7 +11,7 @@
 #include <limits>
 #include <sstream>
 
-#include "net/atomic_write.h"
+#include "platform/atomic_file.h"
 #include "net/http_client.h"
 #include "platform/settings_store.h"
 
@@ -246,7 +246,7 @@ bool WriteLastCheckedDate(const std::filesystem::path& data_folder, const std::s
   std::string text = Json::writeString(builder, root) + "\n";
   std::error_code error;
   std::filesystem::create_directories(data_folder, error);
-  return !error && WriteFileAtomically(data_folder / kUpdateTimeFileName, text);
+  return !error && WriteFileAtomic(data_folder / kUpdateTimeFileName, text);
 }
 
 std::string LoadOrInitLastCheckedDate(const std::filesystem::path& data_folder,

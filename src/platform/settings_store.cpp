@@ -1,7 +1,6 @@
 #include "platform/settings_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/atomic_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,38 +78,6 @@ bool ValidKey(std::string_view key) {
          key.front() != '#';
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-// Writes BYTES to a temporary file beside FILE, flushes it to disk and renames
-// it over FILE, so readers see either the old or the new content.
-bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::string temp = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), file.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -183,7 +150,7 @@ bool SettingsStore::Write(std::string_view section, std::string_view key, std::s
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  return ReplaceFile(FilePath(), text);
+  return WriteFileAtomic(FilePath(), text);
 }
 
 }  // namespace zodez

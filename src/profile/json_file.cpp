@@ -19,14 +19,6 @@
 namespace zodez {
 namespace {
 
-std::mutex g_fault_mutex;
-WriteFaultHook g_fault_hook;
-
-bool FaultAt(WriteStep step) {
-  std::lock_guard lock(g_fault_mutex);
-  return g_fault_hook && g_fault_hook(step);
-}
-
 // Closes a descriptor on scope exit.
 class FileDescriptor {
  public:
@@ -45,23 +37,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool SyncFolder(const std::filesystem::path& folder) {
-  FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return dir.get() >= 0 && ::fsync(dir.get()) == 0;
-}
 
 const Json::Value& NullValue() {
   static const Json::Value null_value;
@@ -137,31 +112,6 @@ std::string readjsonFile(const std::filesystem::path& path) {
     text.append(buffer, static_cast<std::size_t>(n));
   }
   return text;
-}
-
-void SetWriteFaultHookForTesting(WriteFaultHook hook) {
-  std::lock_guard lock(g_fault_mutex);
-  g_fault_hook = std::move(hook);
-}
-
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path folder = path.parent_path();
-  std::string temp_name = (path.string() + ".tmp-XXXXXX");
-  if (FaultAt(WriteStep::CreateTemp)) return false;
-  FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  ::fchmod(fd.get(), 0644);
-  bool ok = !FaultAt(WriteStep::Write) && WriteAll(fd.get(), bytes);
-  ok = ok && !FaultAt(WriteStep::SyncFile) && ::fsync(fd.get()) == 0;
-  ok = fd.Close() && ok;
-  ok = ok && !FaultAt(WriteStep::Rename) && ::rename(temp_name.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp_name.c_str());
-    return false;
-  }
-  // The new file is in place; a failed folder sync means it may not survive
-  // a power loss, which the caller should hear about.
-  return !FaultAt(WriteStep::SyncFolder) && SyncFolder(folder);
 }
 
 std::string RenderJson(const Json::Value& value) {

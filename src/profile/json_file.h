@@ -6,6 +6,8 @@
 
 #include <json/value.h>
 
+#include "platform/atomic_file.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -26,23 +28,10 @@ inline constexpr int kMaxJsonDepth = 64;
 // unreadable or larger than kMaxJsonFileBytes.
 std::string readjsonFile(const std::filesystem::path& path);
 
-// Steps of an atomic file write, in order; a fault hook may fail any of them.
-enum class WriteStep { CreateTemp, Write, SyncFile, Rename, SyncFolder };
-// Returns true to make the given step fail (tests use it to interrupt a save).
-using WriteFaultHook = std::function<bool(WriteStep)>;
-
-// Installs a process-wide fault hook for tests; pass {} to remove it.
-void SetWriteFaultHookForTesting(WriteFaultHook hook);
-
-// Writes bytes to path atomically: a temporary file in the same folder is
-// written, flushed to disk and renamed over path, then the folder is synced.
-// On failure the previous file is untouched and the temporary file removed.
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
-
 inline constexpr int kJsonWritten = 0;
 inline constexpr int kJsonWriteFailed = 1;
 // Renders value as indented UTF-8 JSON followed by "\n" and writes it with
-// WriteFileAtomic. Returns kJsonWritten or kJsonWriteFailed.
+// WriteFileAtomic (platform/atomic_file.h). Returns kJsonWritten or kJsonWriteFailed.
 [[nodiscard]] int wirtejsonFile(const std::filesystem::path& path, const Json::Value& value);
 
 // The indented text wirtejsonFile writes (without the final "\n").
