@@ -6,8 +6,12 @@
 #include <json/value.h>
 
 #include <fstream>
+#include <memory>
+#include <sstream>
 
 #include "emulator/emulated_devices.h"
+#include "cli_error.h"
+#include "commands.h"
 #include "mouse_session.h"
 #include "platform/app_instance.h"
 #include "profile/json_file.h"
@@ -322,6 +326,63 @@ TEST(ZodezctlDevices, ListsEachEmulatedKindWithItsProfile) {
   EXPECT_EQ(devices[1]["kind"].asString(), "pad");
   EXPECT_EQ(devices[2]["kind"].asString(), "headset");
   EXPECT_EQ(devices[0]["profile"].asString(), "Profile1");
+}
+
+}  // namespace
+}  // namespace zodez::test
+
+namespace zodez::test {
+namespace {
+
+// A mouse that does not answer or refuses, driven in this process so the fault can be
+// injected into the emulated device the command talks to.
+class ZodezctlDeviceFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The shipped defaults beside the built programs.
+    AppPaths::SetCurrent(AppPaths(box_.Root() / "data", std::filesystem::path(ZODEZ_BINARY_DIR) / "bin",
+                                  box_.Root() / "config"));
+    options_.emulate = "mouse";
+    session_ = std::make_unique<ctl::Session>(options_);
+  }
+  void TearDown() override { AppPaths::ResetCurrent(); }
+
+  // Runs "mouse ARGS" and returns the error it ended with (exit 0 if none).
+  ctl::CliError RunMouse(std::vector<std::string> args) {
+    std::ostringstream text;
+    ctl::Output out(text, false);
+    ctl::CommandContext context{*session_, out};
+    try {
+      return ctl::CliError(ctl::RunMouseCommand(context, ctl::CommandWords(std::move(args))), "");
+    } catch (const ctl::CliError& error) {
+      return error;
+    }
+  }
+
+  CtlSandbox box_;
+  ctl::GlobalOptions options_;
+  std::unique_ptr<ctl::Session> session_;
+};
+
+TEST_F(ZodezctlDeviceFaults, UnansweredOrRefusedWritesEndWithExitThree) {
+  const auto mouse = session_->Bus()->FindDevice(EmulatedKind::Mouse);
+  // The configuration read fails: nothing is changed in the profile.
+  mouse->InjectFault({.kind = FaultKind::NoAnswer, .times = 1});
+  const ctl::CliError unread = RunMouse({"dpi", "2", "1600"});
+  EXPECT_EQ(unread.ExitCode(), ctl::kExitDeviceFailed);
+  EXPECT_NE(std::string(unread.what()).find("did not answer the configuration read (result 0)"), std::string::npos)
+      << unread.what();
+  mouse->ClearFaults();
+
+  // The settings write is refused after the configuration read worked: the
+  // profile keeps the change and the message says how to send it again.
+  mouse->InjectFault({.kind = FaultKind::StatusFailed, .command = 0, .afterPackets = 4, .times = 0});
+  const ctl::CliError refused = RunMouse({"dpi", "2", "1600"});
+  EXPECT_EQ(refused.ExitCode(), ctl::kExitDeviceFailed);
+  EXPECT_NE(std::string(refused.what()).find("mouse apply"), std::string::npos) << refused.what();
+  mouse->ClearFaults();
+  ctl::MouseProfile profile(AppPaths::Current());
+  EXPECT_EQ(profile.Data().DpiStages().at(1).dpiX, 15);
 }
 
 }  // namespace

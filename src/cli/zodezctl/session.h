@@ -71,6 +71,8 @@ class Session {
 
   const AppPaths& Paths() const { return paths_; }
   bool Emulated() const { return bus_ != nullptr; }
+  // The emulated bus (--emulate), null on hardware; tests reach its devices.
+  const std::shared_ptr<EmulatedBus>& Bus() const { return bus_; }
 
  private:
   void Discover();
