@@ -241,6 +241,7 @@ QAccessible::Role AccessibleRole(const CControlUI& control) {
       {"Button", QAccessible::PushButton},     {"Option", QAccessible::RadioButton},
       {"CheckBox", QAccessible::CheckBox},     {"Label", QAccessible::StaticText},
       {"Text", QAccessible::StaticText},       {"Edit", QAccessible::EditableText},
+      {"RichEdit", QAccessible::EditableText},
       {"Slider", QAccessible::Slider},         {"Progress", QAccessible::ProgressBar},
       {"Combo", QAccessible::ComboBox},        {"List", QAccessible::List},
       {"Menu", QAccessible::PopupMenu},        {"ColorPalette", QAccessible::ColorChooser},

@@ -12,6 +12,7 @@
 #include "dui/palette.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
+#include "dui/rich_edit.h"
 
 namespace zodez {
 namespace {
@@ -44,6 +45,7 @@ CControlFactory::CControlFactory() {
       {"Progress", &Make<CProgressUI>},
       {"Slider", &Make<CSliderUI>},
       {"Edit", &Make<CEditUI>},
+      {"RichEdit", &Make<CRichEditUI>},
       {"Combo", &Make<CComboUI>},
       {"List", &Make<CListUI>},
       {"ListLabelElement", &Make<CListLabelElementUI>},

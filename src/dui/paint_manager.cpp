@@ -127,7 +127,12 @@ void CPaintManagerUI::Invalidate() {
 
 void CPaintManagerUI::SetScale(double scale) {
   m_scale = std::clamp(scale, 0.5, 4.0);
+  ClearImageCache();  // SVG images are rendered for the scale
   NeedLayout();
+}
+
+void CPaintManagerUI::SetAllDPI(int dpi) {
+  for (CPaintManagerUI* manager : Managers()) manager->SetDPI(dpi);
 }
 
 // ---------------------------------------------------------------- lookup

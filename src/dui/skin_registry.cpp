@@ -9,7 +9,7 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
        {"gallery_title", "minbtn", "closebtn", "gallery_button", "gallery_disabled_button", "gallery_option_a",
         "gallery_option_b", "gallery_option_c", "gallery_check", "gallery_slider", "gallery_progress",
         "gallery_edit", "gallery_number_edit", "gallery_combo", "gallery_list", "gallery_tabs", "gallery_tab_0",
-        "gallery_tab_1", "gallery_tab_2", "gallery_text", "gallery_html", "gallery_palette", "gallery_busy"}},
+        "gallery_tab_1", "gallery_tab_2", "gallery_text", "gallery_html", "gallery_palette", "gallery_busy", "gallery_rich_edit"}},
   };
   return names;
 }

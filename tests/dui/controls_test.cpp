@@ -11,6 +11,7 @@
 #include "dui/palette.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
+#include "dui/rich_edit.h"
 #include "dui_test_support.h"
 
 namespace zodez {
@@ -230,6 +231,22 @@ TEST(Edit, TypedTextKeepsTheLimitsAndFocusChangesNotify) {
   }
   edit->SetText("12ab34");
   EXPECT_EQ(edit->GetText(), "1234") << "text from code is held to the same rules";
+}
+
+TEST(RichEdit, TakesLinesUpToItsLimit) {
+  BuiltTree tree("<VerticalLayout><RichEdit name='r' height='60' maxchar='6'/><Button name='other'/></VerticalLayout>");
+  auto* rich = tree.Get<CRichEditUI>("r");
+  Click(rich);
+  tree.manager.OnChar('a');
+  tree.manager.OnKeyDown(VK_RETURN);
+  for (QChar ch : QString("bcdef")) tree.manager.OnChar(ch.unicode());
+  EXPECT_EQ(rich->GetText(), "a\nbcde");
+  Click(tree.Find("other"));
+  EXPECT_EQ(tree.log.Count("textchanged"), 6);
+  EXPECT_EQ(tree.log.Types().front(), "setfocus");
+  EXPECT_EQ(tree.log.Count("killfocus"), 1);
+  rich->SetText("0123456789");
+  EXPECT_EQ(rich->GetText(), "012345");
 }
 
 TEST(ColorPalette, PickingSendsTheColourAndCodeSetsItQuietly) {
