@@ -44,7 +44,12 @@ int Run(int argc, char** argv) {
   try {
     status = runner(context, std::move(words));
   } catch (const CliError&) {
-    session.Finish();  // what reached the device before the failure is kept
+    // What reached the device before the failure is kept; the command's own
+    // error is the one reported.
+    try {
+      session.Finish();
+    } catch (const CliError&) {
+    }
     throw;
   }
   session.Finish();
