@@ -97,6 +97,7 @@ CControlUI* CDialogBuilder::Create(const CDuiString& xml, IDialogBuilderCallback
   m_problems.clear();
   m_unknown.clear();
   m_created = 0;
+  m_included = 0;
   Context context{callback, manager, nullptr};
   return Build(xml, context, parent, 0);
 }
@@ -232,6 +233,11 @@ CControlUI* CDialogBuilder::Build(const QString& xml, Context& context, CControl
         continue;
       }
       for (int i = 0; i < count; ++i) {
+        // Includes of includes repeated many times would multiply.
+        if (++m_included > kMaxIncludes) {
+          Problem(QString("%1: more than %2 includes; \"%3\" left out").arg(source).arg(kMaxIncludes).arg(file));
+          break;
+        }
         CControlUI* included = Build(file, context, item.parent, includeDepth + 1);
         if (!first) first = included;
       }

@@ -68,6 +68,7 @@ class CDialogBuilder {
   static constexpr int kMaxDepth = 64;
   static constexpr int kMaxIncludeDepth = 8;
   static constexpr int kMaxControls = 100000;
+  static constexpr int kMaxIncludes = 1000;  // per Create, counting repeats
 
  private:
   struct Context;
@@ -77,6 +78,7 @@ class CDialogBuilder {
   QStringList m_problems;
   QStringList m_unknown;
   int m_created = 0;
+  int m_included = 0;
 };
 
 }  // namespace zodez

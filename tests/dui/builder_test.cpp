@@ -122,6 +122,7 @@ TEST(DialogBuilder, IncludesAddTheirTreeAndStopWhenTheyLoop) {
   const QString dir = test::WriteFiles({
       {"part.xml", "<HorizontalLayout name='part'><Label name='part_label'/></HorizontalLayout>"},
       {"XML/loop.xml", "<VerticalLayout name='loop'><Include source='XML\\loop.xml'/></VerticalLayout>"},
+      {"XML/fan.xml", "<Window><Include source='XML/fan.xml' count='100'/></Window>"},
   });
   CPaintManagerUI::SetResourcePath(dir);
   BuiltTree tree("<VerticalLayout><Include source='part.xml' count='2'/><Label name='after'/></VerticalLayout>");
@@ -136,6 +137,12 @@ TEST(DialogBuilder, IncludesAddTheirTreeAndStopWhenTheyLoop) {
   BuiltTree looped("<VerticalLayout><Include source='XML/loop.xml'/></VerticalLayout>");
   ASSERT_NE(looped.root, nullptr);
   EXPECT_TRUE(log.Contains("includes nest too deeply"));
+
+  // A file including itself a hundred times would need 100^8 builds.
+  LogLines fanLog;
+  BuiltTree fanned("<VerticalLayout><Include source='XML/fan.xml'/></VerticalLayout>");
+  ASSERT_NE(fanned.root, nullptr);
+  EXPECT_TRUE(fanLog.Contains("more than 1000 includes"));
   CPaintManagerUI::SetResourcePath(QString());
 }
 
