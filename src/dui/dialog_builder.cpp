@@ -239,7 +239,12 @@ CControlUI* CDialogBuilder::Build(const QString& xml, Context& context, CControl
           break;
         }
         CControlUI* included = Build(file, context, item.parent, includeDepth + 1);
-        if (!first) first = included;
+        if (!first) {
+          first = included;
+        } else if (included && !item.parent) {
+          Problem(QString("%1: a layout has one top-level control; \"%2\" left out").arg(source, file));
+          delete included;
+        }
       }
       continue;
     }
@@ -267,6 +272,12 @@ CControlUI* CDialogBuilder::Build(const QString& xml, Context& context, CControl
     }
     for (pugi::xml_attribute a : item.node.attributes()) control->SetAttribute(Utf8(a.name()), Utf8(a.value()));
 
+    if (!item.parent && first) {
+      // Nothing would own a second top-level control.
+      Problem(QString("%1: a layout has one top-level control; <%2> left out").arg(source, tag));
+      delete control;
+      continue;
+    }
     if (item.parent) {
       auto* container = dynamic_cast<CContainerUI*>(item.parent);
       if (!container || !container->Add(control)) {
@@ -287,8 +298,6 @@ CControlUI* CDialogBuilder::Build(const QString& xml, Context& context, CControl
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, control, item.depth + 1});
   }
-  // Only the first top-level control is the result; further ones without a
-  // parent would be lost, so they are reported.
   return first;
 }
 

@@ -94,6 +94,7 @@ TEST(DialogBuilder, BadLayoutsGiveLogLinesNotCrashes) {
       {"<Label name='a' bkcolor='#GG0000'/>", true, "malformed attribute bkcolor"},
       {"<Label name='a' style='nope'/>", true, "unknown style"},
       {"<Window><Font id='1' name='x' size='-5'/><Label name='a'/></Window>", true, ""},
+      {"<Window><Label name='a'/><VerticalLayout><Label/></VerticalLayout></Window>", true, "one top-level control"},
   };
   for (const Case& c : cases) {
     LogLines log;
