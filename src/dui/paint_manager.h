@@ -81,6 +81,8 @@ class CPaintManagerUI {
   void Layout(SIZE client);
   void NeedLayout();
   bool IsLayoutNeeded() const { return m_bLayoutNeeded; }
+  // The size of the last layout (layout units).
+  SIZE GetLayoutSize() const { return m_szLayout; }
   void Paint(QPainter& painter, const RECT& rcPaint);
   void Invalidate(const RECT& rc);
   void Invalidate();

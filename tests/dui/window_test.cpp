@@ -17,6 +17,7 @@
 #include "dui/menu.h"
 #include "dui/resource_manager.h"
 #include "dui/tray_icon.h"
+#include "dui/ui_driver.h"
 #include "test_window.h"
 
 namespace zodez {
@@ -307,6 +308,35 @@ TEST(Accessibility, RemovedControlsLeaveNoInterfaceBehind) {
   static_cast<CContainerUI*>(window.GetPaintManager().FindControl("v"))->RemoveAt(0);
   EXPECT_EQ(group->childCount(), 0);
   EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+}
+
+}  // namespace
+}  // namespace zodez
+
+namespace zodez {
+namespace {
+
+TEST_F(GalleryWindowTest, DriverWorksControlsByName) {
+  CUiDriver ui(window->GetPaintManager());
+  EXPECT_FALSE(ui.Click("no_such_control"));
+  EXPECT_FALSE(ui.Click("gallery_disabled_button"));
+  EXPECT_FALSE(ui.Click("gallery_text")) << "on a hidden tab page";
+
+  EXPECT_TRUE(ui.Drag("gallery_slider", 0.0, 1.0));
+  EXPECT_EQ(static_cast<CSliderUI*>(Find("gallery_slider"))->GetValue(), 100);
+  EXPECT_GE(window->log.Count("movevaluechanged"), 1);
+  EXPECT_EQ(window->log.Count("valuechanged"), 1);
+
+  EXPECT_TRUE(ui.Type("gallery_edit", "!\n"));
+  EXPECT_EQ(Find("gallery_edit")->GetText(), "Profile 1!");
+  EXPECT_EQ(window->log.Count("return"), 1);
+  EXPECT_TRUE(ui.Type("gallery_rich_edit", "\nx"));
+  EXPECT_EQ(Find("gallery_rich_edit")->GetText(), "Several lines\nof notes\nx");
+
+  EXPECT_TRUE(ui.Wheel("gallery_list", true, 2));
+  EXPECT_GT(static_cast<CListUI*>(Find("gallery_list"))->GetScrollPos(), 0);
+  EXPECT_TRUE(ui.Click("gallery_tab_1"));
+  EXPECT_TRUE(ui.Click("gallery_text"));
 }
 
 }  // namespace

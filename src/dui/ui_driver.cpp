@@ -1,0 +1,124 @@
+#include "dui/ui_driver.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "dui/edit.h"
+#include "dui/rich_edit.h"
+
+namespace zodez {
+
+CControlUI* CUiDriver::Find(const QString& name) const {
+  if (m_manager.IsLayoutNeeded()) m_manager.Layout(m_manager.GetLayoutSize());
+  return m_manager.FindControl(name);
+}
+
+CControlUI* CUiDriver::Usable(const QString& name) const {
+  CControlUI* control = Find(name);
+  if (!control || !control->IsShownInTree() || !control->IsEnabled() || control->GetPos().IsEmpty()) return nullptr;
+  return control;
+}
+
+POINT CUiDriver::At(const CControlUI* control, double fx, double fy) const {
+  const RECT& rc = control->GetPos();
+  return {rc.left + static_cast<int>((rc.Width() - 1) * fx + 0.5), rc.top + static_cast<int>((rc.Height() - 1) * fy + 0.5)};
+}
+
+bool CUiDriver::Click(const QString& name) {
+  CControlUI* control = Usable(name);
+  if (!control) return false;
+  const POINT pt = At(control, 0.5, 0.5);
+  m_manager.OnMouseMove(pt);
+  m_manager.OnButtonDown(pt, false);
+  m_manager.OnButtonUp(pt, false);
+  return true;
+}
+
+bool CUiDriver::RightClick(const QString& name) {
+  CControlUI* control = Usable(name);
+  if (!control) return false;
+  const POINT pt = At(control, 0.5, 0.5);
+  m_manager.OnMouseMove(pt);
+  m_manager.OnButtonDown(pt, true);
+  m_manager.OnButtonUp(pt, true);
+  return true;
+}
+
+bool CUiDriver::DoubleClick(const QString& name) {
+  CControlUI* control = Usable(name);
+  if (!control) return false;
+  const POINT pt = At(control, 0.5, 0.5);
+  m_manager.OnMouseMove(pt);
+  m_manager.OnButtonDown(pt, false);
+  m_manager.OnButtonUp(pt, false);
+  m_manager.OnDoubleClick(pt);
+  m_manager.OnButtonUp(pt, false);
+  return true;
+}
+
+bool CUiDriver::Drag(const QString& name, double from, double to, int steps) {
+  CControlUI* control = Usable(name);
+  if (!control) return false;
+  steps = std::max(1, steps);
+  const POINT start = At(control, from, 0.5);
+  m_manager.OnMouseMove(start);
+  m_manager.OnButtonDown(start, false);
+  POINT pt = start;
+  for (int i = 1; i <= steps; ++i) {
+    pt = At(control, from + (to - from) * i / steps, 0.5);
+    m_manager.OnMouseMove(pt);
+  }
+  m_manager.OnButtonUp(pt, false);
+  return true;
+}
+
+bool CUiDriver::Wheel(const QString& name, bool down, int notches) {
+  CControlUI* control = Usable(name);
+  if (!control) return false;
+  const POINT pt = At(control, 0.5, 0.5);
+  m_manager.OnMouseMove(pt);
+  for (int i = 0; i < notches; ++i) m_manager.OnWheel(pt, down);
+  return true;
+}
+
+bool CUiDriver::Hover(const QString& name) {
+  CControlUI* control = Usable(name);
+  if (!control) return false;
+  m_manager.OnMouseMove(At(control, 0.5, 0.5));
+  return true;
+}
+
+namespace {
+// Sends one key press and release to a native widget.
+void SendKey(QWidget* widget, QChar ch) {
+  const int key = ch == QChar(0x0A) ? static_cast<int>(Qt::Key_Return) : static_cast<int>(ch.toUpper().unicode());
+  const QString text = ch == '\n' ? QString("\r") : QString(ch);
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(widget, &press);
+  QCoreApplication::sendEvent(widget, &release);
+}
+}  // namespace
+
+bool CUiDriver::Type(const QString& name, const QString& text) {
+  CControlUI* control = Usable(name);
+  if (!control) return false;
+  if (m_manager.GetFocus() != control) control->SetFocus();
+  QWidget* native = nullptr;
+  if (auto* edit = dynamic_cast<CEditUI*>(control)) native = edit->GetNativeEdit();
+  if (auto* rich = dynamic_cast<CRichEditUI*>(control)) native = rich->GetNativeEdit();
+  for (QChar ch : text) {
+    if (native) {
+      SendKey(native, ch);
+    } else if (ch == '\n') {
+      m_manager.OnKeyDown(VK_RETURN);
+    } else {
+      m_manager.OnChar(ch.unicode());
+    }
+  }
+  return true;
+}
+
+}  // namespace zodez
