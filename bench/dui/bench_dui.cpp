@@ -14,6 +14,7 @@
 #include "dui/dialog_builder.h"
 #include "dui/dui_log.h"
 #include "dui/paint_manager.h"
+#include "dui/palette.h"
 #include "dui/resource_manager.h"
 #include "dui/window.h"
 
@@ -103,6 +104,10 @@ BENCHMARK(BM_FullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 class IdleWindow : public WindowImplBase {
  public:
   CDuiString GetSkinFile() override { return "gallery.xml"; }
+  // Nothing animates: the gallery's busy indicator is stopped.
+  void InitWindow() override {
+    if (auto* busy = dynamic_cast<CBusyUI*>(m_pm.FindControl("gallery_busy"))) busy->Stop();
+  }
 };
 
 // Wake-ups of the event loop of a shown window with nothing animating,

@@ -529,7 +529,16 @@ QImage CPaintManagerUI::GetSvgImage(const CDuiString& name, QSize size) {
   return image;
 }
 
+QImage CPaintManagerUI::CachedImage(const QString& key, const std::function<QImage()>& make) {
+  const auto it = m_derivedImages.constFind(key);
+  if (it != m_derivedImages.constEnd()) return *it;
+  QImage image = make();
+  m_derivedImages.insert(key, image);
+  return image;
+}
+
 void CPaintManagerUI::ClearImageCache() {
+  m_derivedImages.clear();
   m_images.clear();
   m_svgImages.clear();
   m_missingImages.clear();

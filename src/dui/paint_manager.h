@@ -179,6 +179,9 @@ class CPaintManagerUI {
   static QString ResolvePath(const QString& name);
   IPaintTarget* GetTarget() const { return m_pTarget; }
   void ClearImageCache();
+  // An image derived from a decoded one (mask, colour shift), made once by
+  // MAKE and kept under KEY with the decoded images.
+  QImage CachedImage(const QString& key, const std::function<QImage()>& make);
 
  private:
   void SetHover(CControlUI* control, POINT pt);
@@ -214,6 +217,7 @@ class CPaintManagerUI {
   QHash<QString, QImage> m_images;
   QHash<QString, QImage> m_svgImages;
   QHash<QString, bool> m_missingImages;
+  QHash<QString, QImage> m_derivedImages;
 };
 
 }  // namespace zodez

@@ -156,8 +156,24 @@ bool CRenderEngine::DrawImageString(QPainter& painter, CPaintManagerUI& manager,
   }
   QImage image = LoadImage(manager, info, dest);
   if (image.isNull()) return false;
-  if (info.hasMask) image = ApplyMask(image, info.mask);
-  if (info.hue || info.saturation || info.lightness) image = AdjustHsl(image, info.hue, info.saturation, info.lightness);
+  const bool shifted = info.hue || info.saturation || info.lightness;
+  if (info.hasMask || shifted) {
+    // Masking and colour shifts touch every pixel: done once per image.
+    const QString key = QString("%1|%2x%3|%4|%5,%6,%7")
+                            .arg(CPaintManagerUI::ResolvePath(CResourceManager::GetInstance().GetImagePath(info.file)))
+                            .arg(image.width())
+                            .arg(image.height())
+                            .arg(info.hasMask ? info.mask : 0x1000000u)
+                            .arg(info.hue)
+                            .arg(info.saturation)
+                            .arg(info.lightness);
+    image = manager.CachedImage(key, [&] {
+      QImage adjusted = image;
+      if (info.hasMask) adjusted = ApplyMask(adjusted, info.mask);
+      if (shifted) adjusted = AdjustHsl(adjusted, info.hue, info.saturation, info.lightness);
+      return adjusted;
+    });
+  }
   QRect src = image.rect();
   if (info.hasSource) src = QRect(info.source.left, info.source.top, info.source.Width(), info.source.Height()) & image.rect();
   painter.save();

@@ -125,14 +125,28 @@ TEST_F(DrawImageTest, SvgHslAndTint) {
   out = Draw("file='img.png' hsl='120,0,0'");
   EXPECT_EQ(out.pixel(4, 12), qRgb(0, 255, 0)) << "red turned by 120 degrees is green";
 
-  QImage canvas(16, 16, QImage::Format_ARGB32);
-  canvas.fill(Qt::black);
-  QPainter painter(&canvas);
   // Light colour values carry red in bits 0-7, blue in 8-15, green in 16-23.
-  EXPECT_TRUE(CRenderEngine::DrawImageTinted(painter, m_manager, {0, 0, 16, 16}, "img.png", 0x0000FF, 255, 1));
-  EXPECT_FALSE(CRenderEngine::DrawImageTinted(painter, m_manager, {0, 0, 16, 16}, "img.png", 0xFF0000, 255, 0));
-  painter.end();
-  EXPECT_EQ(canvas.pixel(8, 8), qRgb(255, 0, 0));
+  struct TintCase {
+    DWORD value;
+    int strength;
+    int mark;
+    QRgb expected;
+  };
+  const TintCase tints[] = {
+      {0x0000FF, 255, 1, qRgb(255, 0, 0)},   {0x00FF00, 255, 1, qRgb(0, 0, 255)},
+      {0xFF0000, 255, 1, qRgb(0, 255, 0)},   {0x0000FF, 0, 1, qRgb(0, 0, 0)},
+      {0x0000FF, 255, 0, qRgb(0, 0, 0)},
+  };
+  for (const TintCase& t : tints) {
+    QImage canvas(16, 16, QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    const bool drawn = CRenderEngine::DrawImageTinted(painter, m_manager, {0, 0, 16, 16}, "img.png", t.value,
+                                                      t.strength, t.mark);
+    painter.end();
+    EXPECT_EQ(drawn, t.mark != 0) << std::hex << t.value;
+    EXPECT_EQ(canvas.pixel(8, 8), t.expected) << std::hex << t.value << " strength " << std::dec << t.strength;
+  }
 }
 
 TEST_F(DrawImageTest, MissingImageIsLoggedOnceAndDrawsNothing) {
