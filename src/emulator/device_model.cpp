@@ -1,5 +1,7 @@
 #include "emulator/device_model.h"
 
+#include "emulator/report_descriptors.h"
+
 namespace zodez {
 
 EmulatedModel ModelOf(EmulatedKind kind) {
@@ -32,6 +34,22 @@ std::vector<uint8_t> WiredStatusBlock() {
   status[0] = 100;  // charge level in percent
   status[1] = 2;    // full
   return status;
+}
+
+EmulatedModel VendorControlModel(EmulatedKind kind, uint16_t vendorId, uint16_t productId,
+                                 uint16_t hidVersion, std::vector<uint8_t> (*interface0)()) {
+  EmulatedModel model;
+  model.kind = kind;
+  model.vendorId = vendorId;
+  model.productId = productId;
+  model.hidVersion = hidVersion;
+  model.commandUsagePage = kVendorUsagePage;
+  model.interfaces = {{0, [interface0](uint16_t) { return interface0(); }},
+                      {1, [](uint16_t page) { return ControlInterfaceDescriptor(page); }}};
+  model.commandInterface = 1;
+  model.notificationInterface = 1;
+  model.consumerReportId = kConsumerReportId;
+  return model;
 }
 
 std::vector<uint8_t> RepeatedSlots(const std::vector<uint8_t>& record, size_t slotSize, size_t slots) {

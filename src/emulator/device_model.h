@@ -51,6 +51,12 @@ inline constexpr size_t kMacroBlockSize = 128;
 inline constexpr size_t kStatusSize = 6;
 inline constexpr size_t kLightStreamSize = 256;
 
+// The shape mouse, pad and keyboard share: interface 0 with `interface0`'s
+// descriptor, interface 1 with the four control collections carrying both
+// the command packets and the consumer notifications.
+EmulatedModel VendorControlModel(EmulatedKind kind, uint16_t vendorId, uint16_t productId,
+                                 uint16_t hidVersion, std::vector<uint8_t> (*interface0)());
+
 // A device information record: firmware version in bytes 0-1, device type in
 // byte 2, settings slots in byte 3, lights in byte 4, key slots in byte 5,
 // macro blocks in byte 6.

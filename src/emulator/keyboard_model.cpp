@@ -53,17 +53,9 @@ std::vector<uint8_t> FactorySettingsRecord() {
 }  // namespace
 
 EmulatedModel KeyboardModel() {
-  EmulatedModel model;
-  model.kind = EmulatedKind::Keyboard;
-  model.vendorId = 0x320F;
-  model.productId = 0x5088;
-  model.hidVersion = kFirmwareVersion;
-  model.commandUsagePage = emulated::kVendorUsagePage;
-  model.interfaces = {{0, [](uint16_t) { return emulated::BootKeyboardDescriptor(); }},
-                      {1, [](uint16_t page) { return emulated::ControlInterfaceDescriptor(page); }}};
-  model.commandInterface = 1;
-  model.notificationInterface = 1;
-  model.consumerReportId = emulated::kConsumerReportId;
+  EmulatedModel model =
+      emulated::VendorControlModel(EmulatedKind::Keyboard, 0x320F, 0x5088,
+                                   kFirmwareVersion, emulated::BootKeyboardDescriptor);
 
   std::vector<uint8_t> keys(3 * size_t{kKeySlots}, 0);
   std::vector<uint8_t> leds(kKeySlots, 0xFF);

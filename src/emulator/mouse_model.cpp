@@ -75,17 +75,9 @@ std::vector<uint8_t> FactorySettingsRecord() {
 }  // namespace
 
 EmulatedModel MouseModel() {
-  EmulatedModel model;
-  model.kind = EmulatedKind::Mouse;
-  model.vendorId = 0x320F;
-  model.productId = 0x221F;
-  model.hidVersion = kFirmwareVersion;
-  model.commandUsagePage = emulated::kVendorUsagePage;
-  model.interfaces = {{0, [](uint16_t) { return emulated::PointerDescriptor(); }},
-                      {1, [](uint16_t page) { return emulated::ControlInterfaceDescriptor(page); }}};
-  model.commandInterface = 1;
-  model.notificationInterface = 1;
-  model.consumerReportId = emulated::kConsumerReportId;
+  EmulatedModel model =
+      emulated::VendorControlModel(EmulatedKind::Mouse, 0x320F, 0x221F,
+                                   kFirmwareVersion, emulated::PointerDescriptor);
 
   std::vector<uint8_t> keys;
   std::vector<uint8_t> leds;

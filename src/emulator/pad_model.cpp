@@ -17,17 +17,9 @@ constexpr size_t kLightMemorySize = 64;
 }  // namespace
 
 EmulatedModel PadModel() {
-  EmulatedModel model;
-  model.kind = EmulatedKind::Pad;
-  model.vendorId = 0x0C45;
-  model.productId = 0x6627;
-  model.hidVersion = kFirmwareVersion;
-  model.commandUsagePage = emulated::kVendorUsagePage;
-  model.interfaces = {{0, [](uint16_t) { return emulated::PointerDescriptor(); }},
-                      {1, [](uint16_t page) { return emulated::ControlInterfaceDescriptor(page); }}};
-  model.commandInterface = 1;
-  model.notificationInterface = 1;
-  model.consumerReportId = emulated::kConsumerReportId;
+  EmulatedModel model =
+      emulated::VendorControlModel(EmulatedKind::Pad, 0x0C45, 0x6627,
+                                   kFirmwareVersion, emulated::PointerDescriptor);
   // Mode 0 (wave), brightness 4, speed 2, red.
   const std::vector<uint8_t> record = emulated::HubLightRecord(0, 4, 2, 0xFF, 0x00, 0x00);
   model.factoryAreas = {
