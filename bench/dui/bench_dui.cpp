@@ -110,8 +110,11 @@ class IdleWindow : public WindowImplBase {
   }
 };
 
-// Wake-ups of the event loop of a shown window with nothing animating,
-// over one second per iteration (the timer ending the second is one).
+// Wake-ups of the event loop of a shown window with nothing animating, over
+// a measuring window of range(0) ms. Entering the nested loop and the timer
+// that ends it are two wake-ups of their own (a bare QWidget measures the
+// same); anything periodic grows with the window's length, so compare the
+// 1 s and 5 s rows.
 void BM_IdleWindowWakeups(benchmark::State& state) {
   App();
   IdleWindow window;
@@ -125,13 +128,13 @@ void BM_IdleWindowWakeups(benchmark::State& state) {
   for (auto _ : state) {
     wakeups = 0;
     QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(static_cast<int>(state.range(0)), &loop, &QEventLoop::quit);
     loop.exec();
-    state.counters["wakeups_per_s"] = wakeups;
+    state.counters["wakeups"] = wakeups;
     state.counters["timers"] = window.GetPaintManager().TimerCount();
   }
   QObject::disconnect(connection);
 }
-BENCHMARK(BM_IdleWindowWakeups)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleWindowWakeups)->Arg(1000)->Arg(5000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
