@@ -1,11 +1,15 @@
 #pragma once
-// CRichEditUI: multi-line text. It paints as wrapped text; while focused a
-// native QPlainTextEdit lies over it (when the window has a host widget).
-// Notifications: "setfocus", "textchanged", "killfocus". Return starts a
-// new line; "maxchar" limits the length.
+// CRichEditUI: multi-line rich text. Its content is a QTextDocument, set as
+// plain text (SetText) or HTML-ish markup (SetHtml); it paints the document
+// wrapped to its width, scrolled by the wheel. While focused a native
+// QTextEdit sharing the same document lies over it (when the window has a
+// host widget), so typed text and formatting land in the document directly.
+// Notifications: "setfocus", "textchanged", "killfocus". Return starts a new
+// line; "maxchar" limits the length of the plain text.
 
-#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include "dui/label.h"
 
@@ -17,12 +21,26 @@ class CRichEditUI : public CLabelUI {
   ~CRichEditUI() override;
   CDuiString GetClass() const override { return "RichEdit"; }
 
+  // Plain text in and out (formatting is dropped by SetText).
   void SetText(const CDuiString& text) override;
+  // Rich content in and out; markup Qt's rich-text subset does not know is
+  // shown as its text.
+  void SetHtml(const QString& html);
+  QString GetHtml() const;
+  QTextDocument& GetDocument() { return m_doc; }
+
   bool IsReadOnly() const { return m_bReadOnly; }
   void SetReadOnly(bool on);
   int GetMaxChar() const { return m_nMaxChar; }
   void SetMaxChar(int max);
-  QPlainTextEdit* GetNativeEdit() const { return m_native.data(); }
+
+  // Vertical scrolling of a document taller than the control (layout units).
+  int GetScrollPos() const { return m_nScrollY; }
+  int GetScrollRange() const;
+  void SetScrollPos(int y);
+  void EndDown() { SetScrollPos(GetScrollRange()); }
+
+  QTextEdit* GetNativeEdit() const { return m_native.data(); }
 
   void SetVisible(bool visible = true) override;
   void SetPos(RECT rc) override;
@@ -31,15 +49,24 @@ class CRichEditUI : public CLabelUI {
   void PaintText(QPainter& painter) override;
 
  private:
+  RECT TextRect() const;
+  void LayOutDocument();
   void OpenNative();
   void CloseNative();
   void PlaceNative();
-  void TakeTypedText(QString text);
+  // After any change of the document: length limit, label text, notify.
+  void DocumentChanged(bool notify);
+  void TypeText(const QString& text);
+  void DeleteLastChar();
 
+  QTextDocument m_doc;
   bool m_bReadOnly = false;
+  bool m_bInChange = false;
   int m_nMaxChar = 32767;
+  int m_nScrollY = 0;
+  int m_nScrollStep = 20;
   DWORD m_dwNativeBkColor = 0xFFFFFFFF;
-  QPointer<QPlainTextEdit> m_native;
+  QPointer<QTextEdit> m_native;
 };
 
 }  // namespace zodez

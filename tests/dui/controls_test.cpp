@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QTextCursor>
+
 #include "dui/combo.h"
 #include "dui/container.h"
 #include "dui/edit.h"
@@ -247,6 +250,84 @@ TEST(RichEdit, TakesLinesUpToItsLimit) {
   EXPECT_EQ(tree.log.Count("killfocus"), 1);
   rich->SetText("0123456789");
   EXPECT_EQ(rich->GetText(), "012345");
+}
+
+// Whether the character at POS of EDIT's document is bold.
+bool BoldAt(CRichEditUI* edit, int pos) {
+  QTextCursor cursor(&edit->GetDocument());
+  cursor.setPosition(pos + 1);  // the format of the character before the cursor
+  return cursor.charFormat().fontWeight() >= QFont::Bold;
+}
+
+TEST(RichEdit, KeepsRichContentThroughHtmlAndTheLengthLimit) {
+  BuiltTree tree("<VerticalLayout><RichEdit name='r' height='60'/><RichEdit name='copy' height='60' maxchar='6'/>"
+                 "</VerticalLayout>");
+  auto* rich = tree.Get<CRichEditUI>("r");
+  rich->SetHtml("<p>one <b>bold</b></p><p>two</p>");
+  EXPECT_EQ(rich->GetText(), QString("one bold\ntwo"));
+  EXPECT_FALSE(BoldAt(rich, 0));
+  EXPECT_TRUE(BoldAt(rich, 4));
+
+  // HTML out of one edit into another keeps the formatting; the limit cuts
+  // the text, not the formatting of what stays.
+  auto* copy = tree.Get<CRichEditUI>("copy");
+  copy->SetHtml(rich->GetHtml());
+  EXPECT_EQ(copy->GetText(), "one bo");
+  EXPECT_TRUE(BoldAt(copy, 5));
+
+  copy->SetText("<b>x</b>");
+  EXPECT_EQ(copy->GetText(), "<b>x</") << "plain text is not parsed as markup";
+  EXPECT_FALSE(BoldAt(copy, 0));
+  EXPECT_EQ(tree.log.Count("textchanged"), 0) << "changes by code are quiet";
+}
+
+TEST(RichEdit, ReadOnlyRefusesTypingButStillTakesTextFromCode) {
+  BuiltTree tree("<VerticalLayout><RichEdit name='r' height='60' readonly='true' html='&lt;i&gt;kept&lt;/i&gt;'/>"
+                 "</VerticalLayout>");
+  auto* rich = tree.Get<CRichEditUI>("r");
+  ASSERT_TRUE(rich->IsReadOnly());
+  EXPECT_EQ(rich->GetText(), "kept");
+  Click(rich);
+  tree.manager.OnChar('a');
+  tree.manager.OnKeyDown(VK_RETURN);
+  EXPECT_EQ(rich->GetText(), "kept");
+  EXPECT_EQ(tree.log.Count("textchanged"), 0);
+  rich->SetText("replaced");
+  EXPECT_EQ(rich->GetText(), "replaced");
+}
+
+TEST(RichEdit, ScrollsATallDocumentAndPaintsTheScrolledPart) {
+  BuiltTree tree("<VerticalLayout><RichEdit name='r' height='50' textcolor='#FF000000' bkcolor='#FFFFFFFF'/>"
+                 "<Control/></VerticalLayout>",
+                 {200, 100});
+  auto* rich = tree.Get<CRichEditUI>("r");
+  QStringList lines;
+  for (int i = 0; i < 30; ++i) lines << (i < 15 ? "WWWWWWWWWWWWWWWWWWWW" : ".");
+  rich->SetText(lines.join('\n'));
+  const int range = rich->GetScrollRange();
+  ASSERT_GT(range, 100) << "thirty lines in a 50-unit box";
+
+  auto inkIn = [&tree] {
+    QImage image(200, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    tree.manager.Paint(painter, {0, 0, 200, 100});
+    painter.end();
+    int dark = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 200; ++x) dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+  };
+  const int inkAtTop = inkIn();
+  EXPECT_GT(inkAtTop, 200) << "the W lines show at the top";
+
+  tree.manager.OnWheel(Center(rich), true);
+  EXPECT_GT(rich->GetScrollPos(), 0);
+  rich->SetScrollPos(range + 500);
+  EXPECT_EQ(rich->GetScrollPos(), range) << "clamped to the end";
+  EXPECT_LT(inkIn(), inkAtTop / 4) << "only the dotted lines show at the end";
+  for (int i = 0; i < 100; ++i) tree.manager.OnWheel(Center(rich), false);
+  EXPECT_EQ(rich->GetScrollPos(), 0);
 }
 
 TEST(ColorPalette, PickingSendsTheColourAndCodeSetsItQuietly) {
