@@ -211,19 +211,19 @@ void DuiHostWidget::hideEvent(QHideEvent* event) {
   if (onHidden) onHidden();
 }
 
+void DuiHostWidget::ShowToolTip(const QString& text, POINT pt) {
+  const double s = m_manager ? m_manager->GetScale() : 1.0;
+  QToolTip::showText(mapToGlobal(QPoint(static_cast<int>(pt.x * s), static_cast<int>(pt.y * s))), text, this);
+}
+
+void DuiHostWidget::HideToolTip() {
+  QToolTip::hideText();
+}
+
 bool DuiHostWidget::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && m_manager) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    CControlUI* hit = m_manager->FindControl(ToLayout(help->pos()));
-    const QString tip = hit ? QString(hit->GetToolTip()) : QString();
-    if (tip.isEmpty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(help->globalPos(), tip, this);
-    }
-    return true;
-  }
+  // The paint manager times tool tips itself (hover delay, hide on leave);
+  // Qt's own tool-tip request is not needed.
+  if (event->type() == QEvent::ToolTip) return true;
   return QWidget::event(event);
 }
 

@@ -20,6 +20,8 @@ class DuiHostWidget : public QWidget, public IPaintTarget {
   void RequestRepaint(const RECT& rc) override;
   void RequestLayout() override;
   QWidget* HostWidget() override { return this; }
+  void ShowToolTip(const QString& text, POINT pt) override;
+  void HideToolTip() override;
 
   // Window-level reactions, set by the owner (CWindowWnd, combo).
   std::function<void()> onCloseRequest;  // the user closed the window

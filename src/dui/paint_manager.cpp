@@ -37,6 +37,8 @@ CPaintManagerUI::CPaintManagerUI() {
 
 CPaintManagerUI::~CPaintManagerUI() {
   RemoveAllTimers();
+  m_toolTipTimer.reset();
+  m_pToolTip = nullptr;
   auto& all = Managers();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   CControlUI* root = m_pRoot;
@@ -319,8 +321,37 @@ void CPaintManagerUI::SetHover(CControlUI* control, POINT pt) {
   if (control == m_pHover) return;
   CControlUI* old = m_pHover;
   m_pHover = control;
+  HideToolTip();
   SendMouseEvent(old, UIEVENT_MOUSELEAVE, pt);
   SendMouseEvent(m_pHover, UIEVENT_MOUSEENTER, pt);
+  StartToolTip();
+}
+
+// ------------------------------------------------------------- tool tips
+
+void CPaintManagerUI::StartToolTip() {
+  if (!m_pHover || QString(m_pHover->GetToolTip()).isEmpty()) return;
+  if (!m_toolTipTimer) {
+    m_toolTipTimer = std::make_unique<QTimer>();
+    m_toolTipTimer->setSingleShot(true);
+    QObject::connect(m_toolTipTimer.get(), &QTimer::timeout, [this] { ShowToolTip(); });
+  }
+  m_toolTipTimer->start(m_nToolTipDelay);
+}
+
+void CPaintManagerUI::ShowToolTip() {
+  if (!m_pHover || m_pCapture) return;
+  const QString tip = m_pHover->GetToolTip();
+  if (tip.isEmpty()) return;
+  m_pToolTip = m_pHover;
+  if (m_pTarget) m_pTarget->ShowToolTip(tip, m_ptLastMouse);
+}
+
+void CPaintManagerUI::HideToolTip() {
+  if (m_toolTipTimer) m_toolTipTimer->stop();
+  if (!m_pToolTip) return;
+  m_pToolTip = nullptr;
+  if (m_pTarget) m_pTarget->HideToolTip();
 }
 
 void CPaintManagerUI::OnMouseMove(POINT pt) {
@@ -339,6 +370,7 @@ void CPaintManagerUI::OnMouseLeave() {
 
 void CPaintManagerUI::OnButtonDown(POINT pt, bool right) {
   m_ptLastMouse = pt;
+  HideToolTip();
   CControlUI* target = MouseTarget(pt);
   SetHover(target, pt);
   if (!target) return;
@@ -407,6 +439,7 @@ void CPaintManagerUI::OnChar(int ch) {
 
 void CPaintManagerUI::ReapControl(CControlUI* control) {
   if (!control) return;
+  if (m_pToolTip == control || m_pHover == control) HideToolTip();
   if (m_pFocus == control) m_pFocus = nullptr;
   if (m_pHover == control) m_pHover = nullptr;
   if (m_pCapture == control) m_pCapture = nullptr;

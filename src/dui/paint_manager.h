@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 #include <QHash>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,9 @@ class IPaintTarget {
   virtual void RequestLayout() = 0;
   // The widget native overlays (line edits) go into; null when headless.
   virtual QWidget* HostWidget() { return nullptr; }
+  // Shows TEXT as a tool tip near PT (layout units); hides the shown one.
+  virtual void ShowToolTip(const QString& /*text*/, POINT /*pt*/) {}
+  virtual void HideToolTip() {}
 };
 
 class CPaintManagerUI {
@@ -130,6 +134,13 @@ class CPaintManagerUI {
   void RemoveAllTimers();
   int TimerCount() const { return static_cast<int>(m_timers.size()); }
 
+  // --- tool tips: a control's tool tip shows once the mouse has rested on
+  // it for the delay, and hides when the mouse leaves it or presses.
+  int GetToolTipDelay() const { return m_nToolTipDelay; }
+  void SetToolTipDelay(int ms) { m_nToolTipDelay = std::max(ms, 0); }
+  // The control whose tool tip is showing, or null.
+  CControlUI* GetToolTipControl() const { return m_pToolTip; }
+
   // --- input state
   CControlUI* GetFocus() const { return m_pFocus; }
   void SetFocus(CControlUI* control);
@@ -187,6 +198,9 @@ class CPaintManagerUI {
   void SetHover(CControlUI* control, POINT pt);
   CControlUI* MouseTarget(POINT pt) const;
   void FireTimer(CControlUI* control, UINT id);
+  void StartToolTip();
+  void ShowToolTip();
+  void HideToolTip();
   void SendMouseEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0);
   bool m_bWindowInitSent = false;
 
@@ -208,6 +222,10 @@ class CPaintManagerUI {
   CControlUI* m_pFocus = nullptr;
   CControlUI* m_pHover = nullptr;
   CControlUI* m_pCapture = nullptr;
+  CControlUI* m_pToolTip = nullptr;
+  // One single-shot timer, running only between a hover and its tool tip.
+  std::unique_ptr<QTimer> m_toolTipTimer;
+  int m_nToolTipDelay = 500;
   POINT m_ptLastMouse;
   std::map<CDuiString, std::vector<CControlUI*>> m_optionGroups;
   QHash<QString, QString> m_defaultAttributes;

@@ -107,6 +107,70 @@ TEST(PaintManager, HoverMovesBetweenControlsAndLeavesWithTheMouse) {
   EXPECT_FALSE(b->GetButtonState() & UISTATE_HOT);
 }
 
+// Records the tool tips the paint manager shows and hides.
+class ToolTipTarget : public IPaintTarget {
+ public:
+  void RequestRepaint(const RECT&) override {}
+  void RequestLayout() override {}
+  void ShowToolTip(const QString& text, POINT) override { shown << text; }
+  void HideToolTip() override { ++hides; }
+  QStringList shown;
+  int hides = 0;
+};
+
+TEST(PaintManager, ToolTipShowsAfterTheHoverDelayAndHidesOnLeavePressOrRemoval) {
+  BuiltTree tree("<HorizontalLayout><Button name='tipped' tooltip='Saves the profile'/><Control name='plain'/>"
+                 "<Button name='other' tooltip='Other'/></HorizontalLayout>");
+  ToolTipTarget target;
+  tree.manager.Init(&target);
+  tree.manager.SetToolTipDelay(30);
+  const auto shownAfterDelay = [&target] { return test::WaitFor([&target] { return !target.shown.isEmpty(); }, 300); };
+
+  test::MoveTo(tree.manager, test::Center(tree.Find("tipped")));
+  EXPECT_TRUE(target.shown.isEmpty()) << "not at once";
+  ASSERT_TRUE(shownAfterDelay());
+  EXPECT_EQ(target.shown, QStringList({"Saves the profile"}));
+  EXPECT_EQ(tree.manager.GetToolTipControl(), tree.Find("tipped"));
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Case> hiding = {
+      {"moving onto a control without a tip", [&] { test::MoveTo(tree.manager, test::Center(tree.Find("plain"))); }},
+      {"the mouse leaving the window", [&] { tree.manager.OnMouseLeave(); }},
+      {"a press", [&] { test::PressAt(tree.manager, test::Center(tree.Find("tipped"))); }},
+  };
+  for (const Case& c : hiding) {
+    test::MoveTo(tree.manager, test::Center(tree.Find("plain")));
+    target.shown.clear();
+    target.hides = 0;
+    test::MoveTo(tree.manager, test::Center(tree.Find("tipped")));
+    ASSERT_TRUE(shownAfterDelay()) << c.what;
+    c.act();
+    EXPECT_EQ(target.hides, 1) << c.what;
+    EXPECT_EQ(tree.manager.GetToolTipControl(), nullptr) << c.what;
+    target.shown.clear();
+    EXPECT_FALSE(shownAfterDelay()) << c.what << ": no tip comes back without a new hover";
+  }
+
+  test::ReleaseAt(tree.manager, test::Center(tree.Find("plain")));
+
+  // Leaving before the delay runs out shows nothing.
+  test::MoveTo(tree.manager, test::Center(tree.Find("other")));
+  test::MoveTo(tree.manager, test::Center(tree.Find("plain")));
+  EXPECT_FALSE(shownAfterDelay());
+
+  // A control removed while its tip shows takes the tip with it.
+  test::MoveTo(tree.manager, test::Center(tree.Find("other")));
+  ASSERT_TRUE(shownAfterDelay());
+  target.hides = 0;
+  static_cast<CContainerUI*>(tree.root)->Remove(tree.Find("other"));
+  EXPECT_EQ(target.hides, 1);
+  EXPECT_EQ(tree.manager.GetToolTipControl(), nullptr);
+  tree.manager.Init(nullptr);
+}
+
 TEST(PaintManager, PaintsOnlyWhatIsAskedAndCountsPaints) {
   BuiltTree tree("<HorizontalLayout><Control name='red' bkcolor='#FFFF0000'/><Control name='blue' bkcolor='#FF0000FF'/>"
                  "</HorizontalLayout>",
