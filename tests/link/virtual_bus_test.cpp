@@ -84,6 +84,17 @@ class VirtualBusTest : public ::testing::Test {
     return {all.begin() + std::ptrdiff_t(std::min(skip, all.size())), all.end()};
   }
 
+  // Removals after an unplug, in slot order. Discovery may still be busy
+  // with an earlier wake-up when the device goes, so one pass can see the
+  // node already gone for the later slot and the next pass the earlier one;
+  // the order between them carries no meaning.
+  std::vector<Event> RemovalsAfter(size_t skip, size_t count) {
+    std::vector<Event> events = EventsAfter(skip, count);
+    std::sort(events.begin(), events.end(),
+              [](const Event& a, const Event& b) { return a.slot < b.slot; });
+    return events;
+  }
+
   std::shared_ptr<EmulatedBus> bus_;
   std::shared_ptr<EmulatedDevice> mouse_;
   std::vector<DeviceSlot> slots_{InterfaceSlotTable().begin(), InterfaceSlotTable().end()};
@@ -106,7 +117,7 @@ TEST_F(VirtualBusTest, MousePadAndHeadsetClaimSlotsTwoToSixAndTheKeyboardNone) {
 
   // Unplugged: both mouse slots are given back; replugged: claimed again on its new node.
   ASSERT_TRUE(bus_->Unplug(mouse));
-  EXPECT_EQ(EventsAfter(6, 2), (std::vector<Event>{Removed(2), Removed(3)}));
+  EXPECT_EQ(RemovalsAfter(6, 2), (std::vector<Event>{Removed(2), Removed(3)}));
   ASSERT_TRUE(bus_->Replug(mouse));
   EXPECT_EQ(EventsAfter(8, 2), MouseArrivals(*mouse));
 
@@ -119,7 +130,7 @@ TEST_F(VirtualBusTest, VendorCollectionOnAnotherUsagePageIsIgnored) {
   StartWith("mouse", 2);
   const auto mouse = bus_->FindDevice(EmulatedKind::Mouse);
   ASSERT_TRUE(bus_->Unplug(mouse));
-  EXPECT_EQ(EventsAfter(3, 2), (std::vector<Event>{Removed(2), Removed(3)}));
+  EXPECT_EQ(RemovalsAfter(3, 2), (std::vector<Event>{Removed(2), Removed(3)}));
   // Plugged again with its vendor collection on page 0xFF00: the path still
   // carries the markers of the command interface.
   EmulatedFault fault;
@@ -220,7 +231,7 @@ TEST_F(VirtualBusTest, UnplugInTheMiddleOfATransferFailsItAndFreesTheSlots) {
   EXPECT_EQ(channel_.WriteMemory(Sequence(130, 1), 0), kResultNoAnswer);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms) << "hang-up, not a timeout";
   EXPECT_EQ(mouse_->ReceivedPackets().size(), 2u) << "the transfer stopped at the failing chunk";
-  EXPECT_EQ(EventsAfter(3, 2), (std::vector<Event>{Removed(2), Removed(3)}));
+  EXPECT_EQ(RemovalsAfter(3, 2), (std::vector<Event>{Removed(2), Removed(3)}));
 }
 
 }  // namespace
