@@ -74,14 +74,25 @@ endfunction()
 # (label "threaded"); the target "threaded_tests" builds just those.
 function(zodez_gtest name)
   cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS" ${ARGN})
+  # The ThreadSanitizer build runs only the threaded tests. The others still
+  # get their target (outside "all", never built or registered there), so a
+  # tests folder may add properties to it without asking which build it is.
+  set(tsan_skipped OFF)
   if(ZODEZ_SANITIZE STREQUAL "thread" AND NOT ARG_THREADED)
-    return()
+    set(tsan_skipped ON)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  if(tsan_skipped)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZODEZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              ZODEZ_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zodez_target_flags(${name})
+  if(tsan_skipped)
+    return()
+  endif()
   set(labels unit)
   if(ARG_THREADED)
     set(labels threaded)
