@@ -218,7 +218,7 @@ void SkinChecker::CheckLayout(const QString& layout) {
         return false;
       });
       for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
-        if (it.value() > 1) Add(layout, "duplicate", QString("name \"%1\" is used %2 times").arg(it.key()).arg(it.value()));
+        if (it.value() > 1 && !RepeatableNames().contains(it.key())) Add(layout, "duplicate", QString("name \"%1\" is used %2 times").arg(it.key()).arg(it.value()));
       }
     }
   }

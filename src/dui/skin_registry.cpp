@@ -10,6 +10,10 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
         "gallery_option_b", "gallery_option_c", "gallery_check", "gallery_slider", "gallery_progress",
         "gallery_edit", "gallery_number_edit", "gallery_combo", "gallery_list", "gallery_tabs", "gallery_tab_0",
         "gallery_tab_1", "gallery_tab_2", "gallery_text", "gallery_html", "gallery_palette", "gallery_busy", "gallery_rich_edit"}},
+      // The message box and the background picker.
+      {"XML_MSG", {"MessageTitle", "MessageText", "confirm_btn", "cancel_btn", "closebtn"}},
+      {"skin.xml",
+       {"skin_tab", "skin_image", "skin_color", "skin_image_btn", "skin_color_btn", "skin_reset", "skin_Custom"}},
   };
   return names;
 }
@@ -36,6 +40,12 @@ const QHash<QString, QString>& CompositeLayouts() {
       {"ShootKeySetControlUI", "XML/CustomControlXML/ShootControl.xml"},
   };
   return layouts;
+}
+
+const QStringList& RepeatableNames() {
+  // The background picker offers several pictures and colours.
+  static const QStringList names = {"skin_image_btn", "skin_color_btn"};
+  return names;
 }
 
 }  // namespace zodez

@@ -22,5 +22,8 @@ struct RequiredLayoutNames {
 const std::vector<RequiredLayoutNames>& RequiredNames();
 const QStringList& ProgramControlClasses();
 const QHash<QString, QString>& CompositeLayouts();
+// Control names a layout may use for several controls (the code handles
+// every control of the name alike).
+const QStringList& RepeatableNames();
 
 }  // namespace zodez
