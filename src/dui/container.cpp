@@ -82,10 +82,43 @@ void CContainerUI::SetChildPadding(int padding) {
   NeedUpdate();
 }
 
-void CContainerUI::EnableScrollBar(bool vertical) {
+void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
   m_bVScroll = vertical;
+  m_bHScroll = horizontal;
   if (!vertical) m_nScrollY = 0;
+  if (!horizontal) m_nScrollX = 0;
   NeedUpdate();
+}
+
+int CContainerUI::GetHScrollRange() const {
+  if (!m_bHScroll) return 0;
+  const int visible = m_rcItem.Width() - m_rcInset.left - m_rcInset.right;
+  return std::max(0, m_nContentWidth - visible);
+}
+
+void CContainerUI::Replace() {
+  const RECT rc = m_rcItem;
+  m_rcItem = {};  // forces SetPos to place the children again
+  SetPos(rc);
+  Invalidate();
+}
+
+void CContainerUI::SetHScrollPos(int x) {
+  x = std::clamp(x, 0, GetHScrollRange());
+  if (x == m_nScrollX) return;
+  m_nScrollX = x;
+  Replace();
+  if (m_pManager) m_pManager->SendNotify(this, "scroll", static_cast<WPARAM>(x), 1);
+}
+
+void CContainerUI::MeasureContentWidth(const RECT& inner) {
+  int right = 0;
+  for (CControlUI* child : m_items) {
+    if (!child->IsVisible() || child->IsFloat()) continue;
+    right = std::max(right, child->GetPos().right + child->GetPadding().right - inner.left);
+  }
+  m_nContentWidth = right;
+  m_nScrollX = std::clamp(m_nScrollX, 0, GetHScrollRange());
 }
 
 int CContainerUI::GetScrollRange() const {
@@ -97,16 +130,21 @@ void CContainerUI::SetScrollPos(int y) {
   y = std::clamp(y, 0, GetScrollRange());
   if (y == m_nScrollY) return;
   m_nScrollY = y;
-  const RECT rc = m_rcItem;
-  m_rcItem = {};  // forces SetPos to place the children again
-  SetPos(rc);
-  Invalidate();
+  Replace();
   if (m_pManager) m_pManager->SendNotify(this, "scroll", static_cast<WPARAM>(y));
 }
 
 void CContainerUI::EnsureVisible(CControlUI* control) {
-  if (!m_bVScroll || GetItemIndex(control) < 0) return;
+  if (GetItemIndex(control) < 0) return;
   const RECT& pos = control->GetPos();
+  const int left = m_rcItem.left + m_rcInset.left;
+  const int right = m_rcItem.right - m_rcInset.right;
+  if (m_bHScroll && pos.left < left) {
+    SetHScrollPos(m_nScrollX - (left - pos.left));
+  } else if (m_bHScroll && pos.right > right) {
+    SetHScrollPos(m_nScrollX + std::min(pos.right - right, pos.left - left));
+  }
+  if (!m_bVScroll) return;
   const int top = m_rcItem.top + m_rcInset.top;
   const int bottom = m_rcItem.bottom - m_rcInset.bottom;
   if (pos.top < top) {
@@ -148,7 +186,7 @@ void CContainerUI::SetAttribute(const QString& name, const QString& value) {
   } else if (name == "mousechild") {
     SetMouseChildEnabled(ParseBool(value));
   } else if (name == "hscrollbar") {
-    // Horizontal scrolling is not offered; the attribute is accepted.
+    EnableScrollBar(m_bVScroll, ParseBool(value));
   } else {
     CControlUI::SetAttribute(name, value);
   }
@@ -159,6 +197,8 @@ RECT CContainerUI::ContentRect() const {
           m_rcItem.bottom - m_rcInset.bottom};
   rc.top -= m_nScrollY;
   rc.bottom -= m_nScrollY;
+  rc.left -= m_nScrollX;
+  rc.right -= m_nScrollX;
   return rc;
 }
 
@@ -192,6 +232,7 @@ void CContainerUI::SetPos(RECT rc) {
     extent = std::max(extent, pad.top + h + pad.bottom);
   }
   SetContentHeight(extent);
+  MeasureContentWidth(inner);
 }
 
 int CContainerUI::LayoutLine(const RECT& inner, bool vertical) {
@@ -281,12 +322,31 @@ void CContainerUI::DoPaint(QPainter& painter, const RECT& rcPaint) {
   if (!thumb.IsEmpty()) {
     painter.fillRect(QRect(thumb.left + 2, thumb.top, thumb.Width() - 4, thumb.Height()), ToQColor(m_dwThumbColor));
   }
+  const RECT hthumb = GetHThumbRect();
+  if (!hthumb.IsEmpty()) {
+    painter.fillRect(QRect(hthumb.left, hthumb.top + 2, hthumb.Width(), hthumb.Height() - 4), ToQColor(m_dwThumbColor));
+  }
   painter.restore();
 }
 
 RECT CContainerUI::GetScrollBarRect() const {
   if (!m_bVScroll || GetScrollRange() <= 0) return {};
   return {m_rcItem.right - 8, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
+}
+
+RECT CContainerUI::GetHScrollBarRect() const {
+  if (GetHScrollRange() <= 0) return {};
+  const int right = GetScrollBarRect().IsEmpty() ? m_rcItem.right : m_rcItem.right - 8;
+  return {m_rcItem.left, m_rcItem.bottom - 8, right, m_rcItem.bottom};
+}
+
+RECT CContainerUI::GetHThumbRect() const {
+  const RECT bar = GetHScrollBarRect();
+  if (bar.IsEmpty()) return {};
+  const int track = bar.Width();
+  const int thumb = std::min(track, std::max(20, track * track / std::max(1, m_nContentWidth)));
+  const int left = bar.left + (track - thumb) * m_nScrollX / std::max(1, GetHScrollRange());
+  return {left, bar.top, left + thumb, bar.bottom};
 }
 
 RECT CContainerUI::GetThumbRect() const {
@@ -298,9 +358,11 @@ RECT CContainerUI::GetThumbRect() const {
   return {bar.left, top, bar.right, top + thumb};
 }
 
-void CContainerUI::DoEvent(TEventUI& event) {
-  // The scroll bar: drag the thumb, or page by clicking beside it.
+// The scroll bars: drag a thumb, or page by clicking beside it. True when
+// the event was the bars'.
+bool CContainerUI::DoScrollBarEvent(TEventUI& event) {
   const RECT bar = GetScrollBarRect();
+  const RECT hbar = GetHScrollBarRect();
   if (event.Type == UIEVENT_BUTTONDOWN && bar.Contains(event.ptMouse)) {
     const RECT thumb = GetThumbRect();
     if (thumb.Contains(event.ptMouse)) {
@@ -310,21 +372,46 @@ void CContainerUI::DoEvent(TEventUI& event) {
       const int page = m_rcItem.Height() - m_rcInset.top - m_rcInset.bottom;
       SetScrollPos(m_nScrollY + (event.ptMouse.y < thumb.top ? -page : page));
     }
-    return;
+    return true;
+  }
+  if (event.Type == UIEVENT_BUTTONDOWN && hbar.Contains(event.ptMouse)) {
+    const RECT thumb = GetHThumbRect();
+    if (thumb.Contains(event.ptMouse)) {
+      m_bDraggingHThumb = true;
+      m_nThumbGrab = event.ptMouse.x - thumb.left;
+    } else {
+      const int page = m_rcItem.Width() - m_rcInset.left - m_rcInset.right;
+      SetHScrollPos(m_nScrollX + (event.ptMouse.x < thumb.left ? -page : page));
+    }
+    return true;
   }
   if (event.Type == UIEVENT_MOUSEMOVE && m_bDraggingThumb) {
-    const RECT thumb = GetThumbRect();
-    const int room = bar.Height() - thumb.Height();
+    const int room = bar.Height() - GetThumbRect().Height();
     if (room > 0) {
       const int top = event.ptMouse.y - m_nThumbGrab - bar.top;
       SetScrollPos(static_cast<int>(static_cast<long long>(top) * GetScrollRange() / room));
     }
-    return;
+    return true;
   }
-  if (event.Type == UIEVENT_BUTTONUP && m_bDraggingThumb) {
-    m_bDraggingThumb = false;
-    return;
+  if (event.Type == UIEVENT_MOUSEMOVE && m_bDraggingHThumb) {
+    const int room = hbar.Width() - GetHThumbRect().Width();
+    if (room > 0) {
+      const int left = event.ptMouse.x - m_nThumbGrab - hbar.left;
+      SetHScrollPos(static_cast<int>(static_cast<long long>(left) * GetHScrollRange() / room));
+    }
+    return true;
   }
+  if (event.Type == UIEVENT_BUTTONUP && (m_bDraggingThumb || m_bDraggingHThumb)) {
+    m_bDraggingThumb = m_bDraggingHThumb = false;
+    return true;
+  }
+  return false;
+}
+
+void CContainerUI::DoEvent(TEventUI& event) {
+  if (DoScrollBarEvent(event)) return;
+  // The wheel scrolls down the content, or across it when it only scrolls
+  // that way.
   if (event.Type == UIEVENT_SCROLLWHEEL && m_bVScroll && GetScrollRange() > 0) {
     if (event.wParam == 0) {
       LineUp();
@@ -333,12 +420,20 @@ void CContainerUI::DoEvent(TEventUI& event) {
     }
     return;
   }
+  if (event.Type == UIEVENT_SCROLLWHEEL && GetHScrollRange() > 0) {
+    if (event.wParam == 0) {
+      LineLeft();
+    } else {
+      LineRight();
+    }
+    return;
+  }
   CControlUI::DoEvent(event);
 }
 
 CControlUI* CContainerUI::FindControlAt(POINT pt) {
   if (!IsVisible() || !m_rcItem.Contains(pt)) return nullptr;
-  if (GetScrollBarRect().Contains(pt)) return this;
+  if (GetScrollBarRect().Contains(pt) || GetHScrollBarRect().Contains(pt)) return this;
   if (m_bMouseChildEnabled) {
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
       if (CControlUI* hit = (*it)->FindControlAt(pt)) return hit;
@@ -360,7 +455,9 @@ CControlUI* CContainerUI::Walk(const std::function<bool(CControlUI*)>& visit) {
 
 void CVerticalLayoutUI::SetPos(RECT rc) {
   CControlUI::SetPos(rc);
-  SetContentHeight(LayoutLine(ContentRect(), true));
+  const RECT inner = ContentRect();
+  SetContentHeight(LayoutLine(inner, true));
+  MeasureContentWidth(inner);
 }
 
 void CHorizontalLayoutUI::SetPos(RECT rc) {
@@ -368,6 +465,7 @@ void CHorizontalLayoutUI::SetPos(RECT rc) {
   const RECT inner = ContentRect();
   LayoutLine(inner, false);
   SetContentHeight(inner.Height());
+  MeasureContentWidth(inner);
 }
 
 bool CTabLayoutUI::SelectItem(int index) {

@@ -33,20 +33,30 @@ class CContainerUI : public CControlUI {
   int GetChildPadding() const { return m_iChildPadding; }
   void SetChildPadding(int padding);
 
-  // Vertical scrolling of content taller than the container.
-  void EnableScrollBar(bool vertical = true);
+  // Vertical scrolling of content taller than the container, horizontal
+  // scrolling of content wider than it.
+  void EnableScrollBar(bool vertical = true, bool horizontal = false);
   bool HasScrollBar() const { return m_bVScroll; }
+  bool HasHScrollBar() const { return m_bHScroll; }
   int GetScrollPos() const { return m_nScrollY; }
   int GetScrollRange() const;
   void SetScrollPos(int y);
   void LineUp() { SetScrollPos(m_nScrollY - m_nScrollStep); }
   void LineDown() { SetScrollPos(m_nScrollY + m_nScrollStep); }
+  int GetHScrollPos() const { return m_nScrollX; }
+  int GetHScrollRange() const;
+  void SetHScrollPos(int x);
+  void LineLeft() { SetHScrollPos(m_nScrollX - m_nScrollStep); }
+  void LineRight() { SetHScrollPos(m_nScrollX + m_nScrollStep); }
   // Scrolls so CONTROL (a child) is inside the visible part.
   void EnsureVisible(CControlUI* control);
   // The scroll bar along the right edge and its thumb; empty when nothing
   // scrolls.
   RECT GetScrollBarRect() const;
   RECT GetThumbRect() const;
+  // The same for the horizontal bar along the bottom edge.
+  RECT GetHScrollBarRect() const;
+  RECT GetHThumbRect() const;
 
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void SetVisible(bool visible = true) override;
@@ -66,17 +76,27 @@ class CContainerUI : public CControlUI {
   // Lays CHILDREN along one axis; returns the content extent along it.
   int LayoutLine(const RECT& inner, bool vertical);
   void SetContentHeight(int height);
+  // The width the laid-out children need, measured from INNER's left edge.
+  void MeasureContentWidth(const RECT& inner);
   std::vector<CControlUI*> m_items;
 
  private:
   RECT m_rcInset;
   int m_iChildPadding = 0;
+  // Places the children again at the current scroll positions.
+  void Replace();
+  bool DoScrollBarEvent(TEventUI& event);
+
   bool m_bVScroll = false;
+  bool m_bHScroll = false;
   bool m_bMouseChildEnabled = true;
   int m_nScrollY = 0;
+  int m_nScrollX = 0;
   int m_nContentHeight = 0;
+  int m_nContentWidth = 0;
   int m_nScrollStep = 30;
   bool m_bDraggingThumb = false;
+  bool m_bDraggingHThumb = false;
   int m_nThumbGrab = 0;
   DWORD m_dwThumbColor = 0xA0808080;
 };

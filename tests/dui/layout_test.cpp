@@ -91,6 +91,70 @@ TEST(Layout, TabLayoutShowsOnePageAndKeepsItAcrossInsertAndRemove) {
   EXPECT_TRUE(tree.Find("p1")->IsVisible());
 }
 
+TEST(Layout, HorizontalScrollingShiftsWideContentInEveryLayoutKind) {
+  // Three 80-wide children in a 100-wide box, laid along or across.
+  struct Case {
+    const char* layout;
+    const char* childSize;
+    int range;
+  };
+  for (const Case& c : {Case{"HorizontalLayout", "width='80'", 140},
+                        Case{"VerticalLayout", "width='180' height='20'", 80},
+                        Case{"Container", "width='250' height='20'", 150}}) {
+    const QString child = QString("<Control name='%1' ") + c.childSize + "/>";
+    BuiltTree tree(QString("<%1 name='h' hscrollbar='true'>%2%3%4</%1>")
+                       .arg(c.layout, child.arg("a"), child.arg("b"), child.arg("c")),
+                   {100, 100});
+    auto* h = tree.Get<CContainerUI>("h");
+    ASSERT_EQ(h->GetHScrollRange(), c.range) << c.layout;
+    const RECT before = tree.Find("a")->GetPos();
+    h->SetHScrollPos(30);
+    EXPECT_EQ(tree.Find("a")->GetPos().left, before.left - 30) << c.layout;
+    EXPECT_EQ(tree.Find("a")->GetPos().top, before.top) << c.layout << ": only across";
+    h->SetHScrollPos(-5);
+    EXPECT_EQ(h->GetHScrollPos(), 0) << c.layout;
+    h->SetHScrollPos(1000);
+    EXPECT_EQ(h->GetHScrollPos(), c.range) << c.layout;
+    EXPECT_EQ(tree.log.Count("scroll"), 3) << c.layout << ": one per change";
+  }
+}
+
+TEST(Layout, HorizontalBarWheelAndEnsureVisibleScrollAcross) {
+  BuiltTree tree("<HorizontalLayout name='h' hscrollbar='true'><Control name='a' width='80'/>"
+                 "<Control name='b' width='80'/><Control name='c' width='80'/></HorizontalLayout>",
+                 {100, 100});
+  auto* h = tree.Get<CContainerUI>("h");
+  EXPECT_EQ(h->GetHScrollBarRect(), (RECT{0, 92, 100, 100}));
+  EXPECT_TRUE(h->GetScrollBarRect().IsEmpty()) << "no vertical bar asked for";
+  h->EnsureVisible(tree.Find("c"));
+  EXPECT_EQ(h->GetHScrollPos(), 140);
+  EXPECT_EQ(tree.Find("c")->GetPos().right, 100);
+  h->EnsureVisible(tree.Find("a"));
+  EXPECT_EQ(h->GetHScrollPos(), 0);
+  // Nothing scrolls down, so the wheel scrolls across.
+  tree.manager.OnWheel({50, 50}, true);
+  EXPECT_EQ(h->GetHScrollPos(), 30);
+  // Clicking right of the thumb pages; dragging the thumb to the end
+  // scrolls to the end; the bar takes the press, not the child under it.
+  h->SetHScrollPos(0);
+  test::PressAt(tree.manager, {95, 96});
+  test::ReleaseAt(tree.manager, {95, 96});
+  EXPECT_EQ(h->GetHScrollPos(), 100);
+  h->SetHScrollPos(0);
+  const RECT thumb = h->GetHThumbRect();
+  ASSERT_FALSE(thumb.IsEmpty());
+  test::PressAt(tree.manager, {thumb.left + 2, 96});
+  test::MoveTo(tree.manager, {300, 96});
+  test::ReleaseAt(tree.manager, {300, 96});
+  EXPECT_EQ(h->GetHScrollPos(), 140);
+  // Without hscrollbar wide content is clipped, not scrolled.
+  h->EnableScrollBar(false, false);
+  tree.Relayout();
+  EXPECT_EQ(h->GetHScrollRange(), 0);
+  EXPECT_EQ(h->GetHScrollPos(), 0);
+  EXPECT_EQ(tree.Find("a")->GetPos().left, 0);
+}
+
 TEST(Layout, ScrollingKeepsAChildInViewAndClampsToTheContent) {
   BuiltTree tree("<VerticalLayout name='v' vscrollbar='true'><Control name='a' height='80'/><Control name='b' height='80'/>"
                  "<Control name='c' height='80'/></VerticalLayout>",
