@@ -11,6 +11,7 @@
 #include "dui/paint_manager.h"
 #include "dui/resource_manager.h"
 #include "dui/skin_check.h"
+#include "widgets/register_widgets.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ int Check(const QHash<QString, QString>& options, const QStringList& positional)
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Layouts are built with the program's own control classes, not stand-ins.
+  zodez::RegisterCustomWidgets();
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 2) return Usage();
   QHash<QString, QString> options;
