@@ -122,7 +122,7 @@ void CContainerUI::MeasureContentWidth(const RECT& inner) {
 }
 
 int CContainerUI::GetScrollRange() const {
-  const int visible = m_rcItem.Height() - m_rcInset.top - m_rcInset.bottom;
+  const int visible = m_rcItem.Height() - m_rcInset.top - m_rcInset.bottom - m_nHeaderRoom;
   return std::max(0, m_nContentHeight - visible);
 }
 
@@ -145,7 +145,7 @@ void CContainerUI::EnsureVisible(CControlUI* control) {
     SetHScrollPos(m_nScrollX + std::min(pos.right - right, pos.left - left));
   }
   if (!m_bVScroll) return;
-  const int top = m_rcItem.top + m_rcInset.top;
+  const int top = m_rcItem.top + m_rcInset.top + m_nHeaderRoom;
   const int bottom = m_rcItem.bottom - m_rcInset.bottom;
   if (pos.top < top) {
     SetScrollPos(m_nScrollY - (top - pos.top));
@@ -195,7 +195,7 @@ void CContainerUI::SetAttribute(const QString& name, const QString& value) {
 RECT CContainerUI::ContentRect() const {
   RECT rc{m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top, m_rcItem.right - m_rcInset.right,
           m_rcItem.bottom - m_rcInset.bottom};
-  rc.top -= m_nScrollY;
+  rc.top += m_nHeaderRoom - m_nScrollY;
   rc.bottom -= m_nScrollY;
   rc.left -= m_nScrollX;
   rc.right -= m_nScrollX;
@@ -331,7 +331,7 @@ void CContainerUI::DoPaint(QPainter& painter, const RECT& rcPaint) {
 
 RECT CContainerUI::GetScrollBarRect() const {
   if (!m_bVScroll || GetScrollRange() <= 0) return {};
-  return {m_rcItem.right - 8, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
+  return {m_rcItem.right - 8, m_rcItem.top + m_nHeaderRoom, m_rcItem.right, m_rcItem.bottom};
 }
 
 RECT CContainerUI::GetHScrollBarRect() const {

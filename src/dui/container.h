@@ -5,6 +5,7 @@
 // the tab layout shows one child at a time. Float children are placed by
 // their "pos" relative to the container's top-left corner.
 
+#include <algorithm>
 #include <vector>
 
 #include "dui/control.h"
@@ -76,6 +77,9 @@ class CContainerUI : public CControlUI {
   // Lays CHILDREN along one axis; returns the content extent along it.
   int LayoutLine(const RECT& inner, bool vertical);
   void SetContentHeight(int height);
+  // Room kept above the scrolled content (a list's header row).
+  void SetHeaderRoom(int height) { m_nHeaderRoom = std::max(0, height); }
+  int GetHeaderRoom() const { return m_nHeaderRoom; }
   // The width the laid-out children need, measured from INNER's left edge.
   void MeasureContentWidth(const RECT& inner);
   std::vector<CControlUI*> m_items;
@@ -94,6 +98,7 @@ class CContainerUI : public CControlUI {
   int m_nScrollX = 0;
   int m_nContentHeight = 0;
   int m_nContentWidth = 0;
+  int m_nHeaderRoom = 0;
   int m_nScrollStep = 30;
   bool m_bDraggingThumb = false;
   bool m_bDraggingHThumb = false;

@@ -50,6 +50,8 @@ CControlFactory::CControlFactory() {
       {"List", &Make<CListUI>},
       {"ListLabelElement", &Make<CListLabelElementUI>},
       {"ListContainerElement", &Make<CListContainerElementUI>},
+      {"ListHeader", &Make<CListHeaderUI>},
+      {"ListHeaderItem", &Make<CListHeaderItemUI>},
       {"ColorPalette", &Make<CColorPaletteUI>},
       {"Busy", &Make<CBusyUI>},
       {"Menu", &Make<CMenuUI>},

@@ -197,7 +197,56 @@ CListUI::CListUI() {
   EnableScrollBar(true);
 }
 
-CListUI::~CListUI() = default;
+CListUI::~CListUI() {
+  delete m_pHeader;
+}
+
+SIZE CListHeaderUI::EstimateSize(SIZE available) {
+  const SIZE size = CHorizontalLayoutUI::EstimateSize(available);
+  return {size.cx, size.cy > 0 ? size.cy : 24};
+}
+
+void CListUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (m_pHeader) m_pHeader->SetManager(manager, this, init);
+  CVerticalLayoutUI::SetManager(manager, parent, init);
+}
+
+// The header sits at the top of the inset, shifted across with the
+// elements, as wide as the elements or the list, whichever is wider.
+void CListUI::SetPos(RECT rc) {
+  const int room = HeaderShown() ? m_pHeader->EstimateSize({rc.Width(), rc.Height()}).cy : 0;
+  SetHeaderRoom(room);
+  CVerticalLayoutUI::SetPos(rc);
+  if (!HeaderShown()) return;
+  const RECT& inset = GetInset();
+  const int left = m_rcItem.left + inset.left - GetHScrollPos();
+  const int top = m_rcItem.top + inset.top;
+  const int width = std::max(m_rcItem.Width() - inset.left - inset.right, GetHScrollRange() + m_rcItem.Width() - inset.left - inset.right);
+  m_pHeader->SetPos({left, top, left + width, top + room});
+}
+
+void CListUI::DoPaint(QPainter& painter, const RECT& rcPaint) {
+  CVerticalLayoutUI::DoPaint(painter, rcPaint);
+  if (!HeaderShown()) return;
+  RECT visible;
+  if (!IntersectRect(visible, rcPaint, m_rcItem)) return;
+  painter.save();
+  painter.setClipRect(QRect(visible.left, visible.top, visible.Width(), visible.Height()), Qt::IntersectClip);
+  m_pHeader->DoPaint(painter, visible);
+  painter.restore();
+}
+
+CControlUI* CListUI::FindControlAt(POINT pt) {
+  if (HeaderShown() && IsVisible() && m_rcItem.Contains(pt) && m_pHeader->GetPos().Contains(pt)) {
+    if (CControlUI* hit = m_pHeader->FindControlAt(pt)) return hit;
+  }
+  return CVerticalLayoutUI::FindControlAt(pt);
+}
+
+CControlUI* CListUI::Walk(const std::function<bool(CControlUI*)>& visit) {
+  if (CControlUI* found = CVerticalLayoutUI::Walk(visit)) return found;
+  return m_pHeader ? m_pHeader->Walk(visit) : nullptr;
+}
 
 void CListUI::Reindex() {
   for (int i = 0; i < GetCount(); ++i) {
@@ -213,6 +262,14 @@ bool CListUI::Add(CControlUI* control) {
 }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
+  if (auto* header = dynamic_cast<CListHeaderUI*>(control)) {
+    if (header == m_pHeader) return false;
+    delete m_pHeader;
+    m_pHeader = header;
+    header->SetManager(m_pManager, this, true);
+    NeedUpdate();
+    return true;
+  }
   if (!CVerticalLayoutUI::AddAt(control, index)) return false;
   // Inserting before the selected item keeps that item selected; a
   // selection named before its item existed stays on its index.
@@ -274,8 +331,11 @@ void CListUI::EnsureItemVisible(int index) {
 void CListUI::SetAttribute(const QString& name, const QString& value) {
   if (m_info.SetAttribute(name, value)) {
     Invalidate();
-  } else if (name == "header" || name == "multiexpanding") {
-    // Lists here have no header row; the attributes are accepted.
+  } else if (name == "header") {
+    m_bHeaderHidden = value == "hidden";
+    NeedUpdate();
+  } else if (name == "multiexpanding") {
+    // One element is expanded at most here; the attribute is accepted.
   } else {
     CVerticalLayoutUI::SetAttribute(name, value);
   }

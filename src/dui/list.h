@@ -85,6 +85,20 @@ class CListContainerElementUI : public CHorizontalLayoutUI, public IListItemUI {
   SIZE EstimateSize(SIZE available) override;
 };
 
+// The header row of a list: a row of header items (buttons, "click" with
+// their name) kept above the list's elements. It scrolls across with them
+// but not down, and it is no element: indices count elements only.
+class CListHeaderUI : public CHorizontalLayoutUI {
+ public:
+  CDuiString GetClass() const override { return "ListHeader"; }
+  SIZE EstimateSize(SIZE available) override;
+};
+
+class CListHeaderItemUI : public CButtonUI {
+ public:
+  CDuiString GetClass() const override { return "ListHeaderItem"; }
+};
+
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
  public:
   CListUI();
@@ -106,8 +120,19 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   void SetAttribute(const QString& name, const QString& value) override;
   void DoEvent(TEventUI& event) override;
 
+  // The header row, or null; "header=\"hidden\"" hides it.
+  CListHeaderUI* GetHeader() const { return m_pHeader; }
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+  void SetPos(RECT rc) override;
+  void DoPaint(QPainter& painter, const RECT& rcPaint) override;
+  CControlUI* FindControlAt(POINT pt) override;
+  CControlUI* Walk(const std::function<bool(CControlUI*)>& visit) override;
+
  private:
+  bool HeaderShown() const { return m_pHeader && m_pHeader->IsVisible() && !m_bHeaderHidden; }
   void Reindex();
+  CListHeaderUI* m_pHeader = nullptr;
+  bool m_bHeaderHidden = false;
   TListInfoUI m_info;
   int m_iCurSel = -1;
 };

@@ -166,6 +166,40 @@ TEST(List, ClickSelectsAndDoubleClickActivates) {
   EXPECT_EQ(list->GetCurSel(), 0);
 }
 
+TEST(List, HeaderRowStaysOnTopAndIsNoElement) {
+  const QString elements = "<ListLabelElement name='e0' width='300' text='A'/><ListLabelElement width='300'/>"
+                           "<ListLabelElement width='300'/><ListLabelElement width='300'/><ListLabelElement width='300'/>";
+  BuiltTree tree("<VerticalLayout><List name='l' hscrollbar='true'><ListHeader height='20'>"
+                 "<ListHeaderItem name='h1' width='150' text='Key'/><ListHeaderItem name='h2' text='Action'/>"
+                 "</ListHeader>" + elements + "</List></VerticalLayout>",
+                 {200, 100});
+  auto* list = tree.Get<CListUI>("l");
+  ASSERT_NE(list->GetHeader(), nullptr);
+  EXPECT_EQ(list->GetCount(), 5);
+  EXPECT_EQ(dynamic_cast<CListLabelElementUI*>(list->GetItemAt(0))->GetIndex(), 0);
+  EXPECT_EQ(list->GetHeader()->GetPos(), (RECT{0, 0, 300, 20}));
+  EXPECT_EQ(tree.Find("e0")->GetPos().top, 20);
+  EXPECT_EQ(list->GetScrollRange(), 5 * 22 - 80) << "the header's room is not scrolled";
+
+  list->SetScrollPos(1000);
+  list->SetHScrollPos(40);
+  EXPECT_EQ(list->GetHeader()->GetPos(), (RECT{-40, 0, 260, 20})) << "across with the elements, not down";
+  EXPECT_LT(tree.Find("e0")->GetPos().top, 20);
+  tree.log.Clear();
+  Click(tree.Find("h1"));
+  EXPECT_EQ(tree.log.Lines(), QStringList({"click:h1"})) << "the header takes the click over the element under it";
+  EXPECT_EQ(list->GetCurSel(), -1);
+
+  tree.log.Clear();
+  list->SetAttribute("header", "hidden");
+  list->SetScrollPos(0);
+  tree.Relayout();
+  EXPECT_EQ(tree.Find("e0")->GetPos().top, 0);
+  test::PressAt(tree.manager, {50, 5});
+  test::ReleaseAt(tree.manager, {50, 5});
+  EXPECT_EQ(list->GetCurSel(), 0);
+}
+
 TEST(List, InsertAndRemoveKeepTheSelectedItemAndScrollItIntoView) {
   BuiltTree tree(kListXml, {200, 200});
   auto* list = tree.Get<CListUI>("l");
