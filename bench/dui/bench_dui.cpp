@@ -15,6 +15,7 @@
 #include "dui/dui_log.h"
 #include "dui/paint_manager.h"
 #include "dui/palette.h"
+#include "dui/render_engine.h"
 #include "dui/resource_manager.h"
 #include "dui/window.h"
 
@@ -100,6 +101,27 @@ void BM_FullRepaint(benchmark::State& state) {
   state.SetLabel(gallery ? "gallery" : "1551 controls");
 }
 BENCHMARK(BM_FullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One frame of a lighting tick: a light image drawn tinted with a colour
+// that changes every frame (so no frame is a cached copy of the last), into
+// a 360 x 240 area.
+void BM_TintedLightImage(benchmark::State& state) {
+  App();
+  CPaintManagerUI manager;
+  QImage canvas(360, 240, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::black);
+  DWORD value = 0x000000FF;
+  bool drawn = true;
+  for (auto _ : state) {
+    value = (value * 1103515245u + 12345u) & 0x00FFFFFF;
+    QPainter painter(&canvas);
+    drawn = CRenderEngine::DrawImageTinted(painter, manager, {0, 0, 360, 240}, "images/panel.png", value, 200, 1) && drawn;
+    painter.end();
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+  if (!drawn) state.SkipWithError("the light image was not drawn");
+}
+BENCHMARK(BM_TintedLightImage)->Unit(benchmark::kMicrosecond);
 
 class IdleWindow : public WindowImplBase {
  public:
