@@ -508,7 +508,8 @@ void CPaintManagerUI::SetDefaultFont(const CDuiString& family, int size, bool bo
 
 QFont CPaintManagerUI::GetFont(int id) const {
   const auto it = m_fonts.constFind(id);
-  return it != m_fonts.constEnd() ? *it : m_defaultFont;
+  if (it != m_fonts.constEnd()) return *it;
+  return m_defaultFont ? *m_defaultFont : QFont();
 }
 
 void CPaintManagerUI::CopySharedResources(const CPaintManagerUI& from) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -231,7 +232,10 @@ class CPaintManagerUI {
   QHash<QString, QString> m_defaultAttributes;
   QHash<QString, QString> m_styles;
   QHash<int, QFont> m_fonts;
-  QFont m_defaultFont;
+  // Empty until a layout sets one: a QFont made before the application
+  // object exists has no family and no size, so the application's font is
+  // taken when the default is asked for instead.
+  std::optional<QFont> m_defaultFont;
   QHash<QString, QImage> m_images;
   QHash<QString, QImage> m_svgImages;
   QHash<QString, bool> m_missingImages;
