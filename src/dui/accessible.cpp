@@ -23,8 +23,13 @@ QHash<CControlUI*, QAccessible::Id>& Registry() {
 
 QAccessibleInterface* InterfaceFor(CControlUI* control, QWidget* host);
 
+// A list's header row is not one of its elements, but it is one of the
+// controls a screen reader must reach, ahead of the rows.
 QList<CControlUI*> ChildrenOf(CControlUI* control) {
   QList<CControlUI*> children;
+  if (auto* list = dynamic_cast<CListUI*>(control); list && list->HeaderShown()) {
+    children.append(list->GetHeader());
+  }
   if (auto* container = dynamic_cast<CContainerUI*>(control)) {
     for (int i = 0; i < container->GetCount(); ++i) children.append(container->GetItemAt(i));
   }
@@ -171,7 +176,7 @@ class ControlAccessible : public QAccessibleInterface,
     QStringList names{setFocusAction()};
     const QAccessible::Role r = role();
     if (r == QAccessible::PushButton || r == QAccessible::RadioButton || r == QAccessible::CheckBox ||
-        r == QAccessible::ComboBox || r == QAccessible::ListItem) {
+        r == QAccessible::ComboBox || r == QAccessible::ListItem || r == QAccessible::ColumnHeader) {
       names.prepend(pressAction());
     }
     return names;
@@ -248,6 +253,7 @@ QAccessible::Role AccessibleRole(const CControlUI& control) {
       {"Busy", QAccessible::Animation},        {"TabLayout", QAccessible::PageTabList},
       {"VerticalLayout", QAccessible::Grouping}, {"HorizontalLayout", QAccessible::Grouping},
       {"Container", QAccessible::Grouping},
+      {"ListHeader", QAccessible::Row},        {"ListHeaderItem", QAccessible::ColumnHeader},
   };
   const auto it = roles.constFind(cls);
   if (it != roles.constEnd()) {

@@ -122,6 +122,7 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
 
   // The header row, or null; "header=\"hidden\"" hides it.
   CListHeaderUI* GetHeader() const { return m_pHeader; }
+  bool HeaderShown() const { return m_pHeader && m_pHeader->IsVisible() && !m_bHeaderHidden; }
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void SetPos(RECT rc) override;
   void DoPaint(QPainter& painter, const RECT& rcPaint) override;
@@ -129,7 +130,6 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   CControlUI* Walk(const std::function<bool(CControlUI*)>& visit) override;
 
  private:
-  bool HeaderShown() const { return m_pHeader && m_pHeader->IsVisible() && !m_bHeaderHidden; }
   void Reindex();
   CListHeaderUI* m_pHeader = nullptr;
   bool m_bHeaderHidden = false;

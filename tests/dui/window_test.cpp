@@ -288,6 +288,16 @@ TEST_F(GalleryWindowTest, ControlsAreSeenByAccessibilityTools) {
   EXPECT_EQ(static_cast<CSliderUI*>(Find("gallery_slider"))->GetValue(), 70);
   EXPECT_EQ(window->log.Count("valuechanged"), 1);
 
+  // The list's header row comes first among its children; its columns can be pressed.
+  QAccessibleInterface* column = FindAccessible(top, "Action");
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(column->role(), QAccessible::ColumnHeader);
+  EXPECT_EQ(column->parent()->role(), QAccessible::Row);
+  EXPECT_EQ(column->parent()->parent()->role(), QAccessible::List);
+  EXPECT_EQ(column->parent()->parent()->indexOfChild(column->parent()), 0);
+  column->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(window->clicks, QStringList({"gallery_button", "gallery_list_col_action"}));
+
   QAccessibleInterface* item = FindAccessible(top, "Middle button");
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->role(), QAccessible::ListItem);
