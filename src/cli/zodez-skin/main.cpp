@@ -30,6 +30,12 @@ QString DefaultSkinDir() {
   return QDir::current().filePath("skin");
 }
 
+// The skin folder of --skin (absolute, so layouts and their includes resolve
+// the same whatever the current folder), or the default one.
+QString SkinDirOf(const QHash<QString, QString>& options) {
+  return QFileInfo(options.value("skin", DefaultSkinDir())).absoluteFilePath();
+}
+
 // Reads "--name value" options after the command; false on junk.
 bool ReadOptions(const QStringList& args, int from, QHash<QString, QString>& options, QStringList& positional) {
   for (int i = from; i < args.size(); ++i) {
@@ -56,7 +62,7 @@ int Render(const QHash<QString, QString>& options, const QStringList& positional
       return 2;
     }
   }
-  zodez::UseSkinFolder(options.value("skin", DefaultSkinDir()));
+  zodez::UseSkinFolder(SkinDirOf(options));
   if (options.contains("lang") && !CResourceManager::GetInstance().SetLanguage(options.value("lang"))) {
     std::fprintf(stderr, "zodez-skin: language \"%s\" cannot be loaded\n", qUtf8Printable(options.value("lang")));
     return 1;
@@ -85,7 +91,7 @@ int Render(const QHash<QString, QString>& options, const QStringList& positional
 
 int Check(const QHash<QString, QString>& options, const QStringList& positional) {
   if (!positional.isEmpty()) return Usage();
-  const QString dir = options.value("skin", DefaultSkinDir());
+  const QString dir = SkinDirOf(options);
   if (!QFileInfo(dir).isDir()) {
     std::fprintf(stderr, "zodez-skin: no skin folder at %s\n", qUtf8Printable(dir));
     return 2;
