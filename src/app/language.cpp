@@ -37,7 +37,8 @@ bool ReadEntry(const Json::Value& value, LanguageEntry& entry) {
   const Json::Value& id = value["Language_ID"];
   const Json::Value& text = value["Language_text"];
   if (!name.isString() || !file.isString() || !id.isInt() || !text.isString()) return false;
-  entry = {name.asString(), file.asString(), id.asInt(), text.asString()};
+  const Json::Value& face = value["Font_face"];
+  entry = {name.asString(), file.asString(), id.asInt(), text.asString(), face.isString() ? face.asString() : ""};
   return true;
 }
 
@@ -62,9 +63,13 @@ std::vector<LanguageEntry> ReadLanguageConfig(const std::filesystem::path& file)
 }
 
 std::string LanguageFontFace(int index) {
-  // The first three languages (English, Simplified and Traditional Chinese)
-  // share one face with CJK glyphs; the others fall back to the Thai face.
-  return index >= 0 && index <= 2 ? "Noto Sans CJK SC" : "Noto Sans Thai";
+  // The first three languages (English and the two Chinese scripts) share a
+  // face with CJK glyphs.
+  return index >= 0 && index <= 2 ? kCjkFace : kDisplayFace;
+}
+
+std::string LanguageFontFace(const LanguageEntry& entry, int index) {
+  return entry.face.empty() ? LanguageFontFace(index) : entry.face;
 }
 
 void InstallLanguageFonts(CPaintManagerUI& manager, const std::string& face) {
@@ -102,7 +107,7 @@ bool LanguageSelector::ApplyLanguage(int index, CPaintManagerUI* manager) {
   const LanguageEntry& entry = entries[static_cast<std::size_t>(index)];
   CResourceManager& resources = CResourceManager::GetInstance();
   if (!resources.LoadLanguage(QString::fromStdString(entry.file))) return false;
-  if (manager) InstallLanguageFonts(*manager, LanguageFontFace(index));
+  if (manager) InstallLanguageFonts(*manager, LanguageFontFace(entry, index));
   m_current = index;
   resources.ReloadText();
   StoreLanguageId(entry.id);

@@ -18,14 +18,23 @@ struct LanguageEntry {
   std::string file;  // language file, relative to the skin folder
   int id = 0;        // identifier kept in the settings store
   std::string text;  // what the language list shows
+  std::string face;  // font face of its font set; empty: the face of its index
 };
+
+// The faces of the font sets, shipped in the "Font" folder.
+inline constexpr const char* kCjkFace = "Noto Sans CJK SC";
+inline constexpr const char* kDisplayFace = "Noto Sans Display";
 
 // The entries of a "Language.config" file in display order; empty when the
 // file is missing or malformed (an entry lacking a member makes it malformed).
+// The optional "Font_face" member names the face of the entry's font set.
 std::vector<LanguageEntry> ReadLanguageConfig(const std::filesystem::path& file);
 
-// The font face a language index uses: 0-2 Latin and CJK faces, others Thai.
+// The font face a language index uses: the CJK face (which also holds Latin
+// glyphs) for indexes 0-2, the Latin display face for the others.
 std::string LanguageFontFace(int index);
+// The entry's own face when it names one, else the face of INDEX.
+std::string LanguageFontFace(const LanguageEntry& entry, int index);
 
 // Installs the program's font set (ids 0-11 and 50) of FACE in MANAGER.
 void InstallLanguageFonts(CPaintManagerUI& manager, const std::string& face);

@@ -5,7 +5,8 @@
 //   name; one kind folder below it per device kind holds that kind's
 //   profiles, "ProfileList.ini" and its macro and light libraries;
 // - application folder: the executable's folder when it holds "skin/", else
-//   <prefix>/share/zodez; its "DefaultData" folder holds the shipped defaults;
+//   <prefix>/share/zodez; its "DefaultData" folder holds the shipped defaults,
+//   its "Font" folder the shipped font faces;
 // - config folder: $XDG_CONFIG_HOME (default ~/.config) + the product name.
 //
 // An AppPaths value is plain data: tests build one on a temporary root, the
@@ -41,6 +42,8 @@ class AppPaths {
   const std::filesystem::path& ApplicationFolder() const { return application_; }
   const std::filesystem::path& ConfigFolder() const { return config_; }
   std::filesystem::path DefaultDataFolder() const { return application_ / "DefaultData"; }
+  // The faces of the program's font sets, loaded for the process at start.
+  std::filesystem::path FontFolder() const { return application_ / "Font"; }
 
   // The kind's folder below the user data folder, created (with its parent)
   // when missing; creation errors are left to the file operations that follow.

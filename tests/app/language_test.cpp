@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/app_test_support.h"
+#include "dui/font_folder.h"
 #include "dui/ui_driver.h"
 
 namespace zodez {
@@ -99,29 +100,60 @@ TEST_F(LanguageTest, SameOrUnknownIndexChangesNothing) {
   LanguageSelector selector(kShippedConfig, store);
   ASSERT_TRUE(selector.ApplyLanguage(1, nullptr));
   ASSERT_TRUE(store.Write(LanguageSelector::kSection, LanguageSelector::kKey, "7"));
-  for (int index : {1, 2, -1, 100}) {
+  const int pastTheEnd = static_cast<int>(ReadLanguageConfig(kShippedConfig).size());
+  for (int index : {1, pastTheEnd, -1, 100}) {
     EXPECT_FALSE(selector.ApplyLanguage(index, nullptr)) << index;
     EXPECT_EQ(selector.CurrentIndex(), 1) << index;
     EXPECT_EQ(store.Read(LanguageSelector::kSection, LanguageSelector::kKey), "7") << "no store for " << index;
   }
 }
 
-TEST_F(LanguageTest, FontSetFollowsTheLanguageIndex) {
+TEST_F(LanguageTest, FontSetFollowsTheLanguageIndexUnlessTheEntryNamesAFace) {
   struct Case {
     int index;
+    const char* entryFace;
     const char* face;
   };
-  for (const Case& c : {Case{0, "Noto Sans CJK SC"}, Case{2, "Noto Sans CJK SC"}, Case{3, "Noto Sans Thai"}}) {
+  const Case cases[] = {{0, "", "Noto Sans CJK SC"},
+                        {2, "", "Noto Sans CJK SC"},
+                        {3, "", "Noto Sans Display"},
+                        {2, "Noto Sans CJK TC", "Noto Sans CJK TC"},
+                        {5, "Noto Sans Thai", "Noto Sans Thai"}};
+  for (const Case& c : cases) {
+    LanguageEntry entry;
+    entry.face = c.entryFace;
     CPaintManagerUI manager;
-    InstallLanguageFonts(manager, LanguageFontFace(c.index));
+    InstallLanguageFonts(manager, LanguageFontFace(entry, c.index));
     for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 50}) {
       ASSERT_TRUE(manager.HasFont(id)) << id;
-      EXPECT_EQ(manager.GetFont(id).family(), c.face) << c.index;
+      EXPECT_EQ(manager.GetFont(id).family(), c.face) << c.index << " " << c.entryFace;
     }
     EXPECT_TRUE(manager.GetFont(0).bold());
     EXPECT_TRUE(manager.GetFont(1).underline());
     EXPECT_EQ(manager.GetFont(3).pixelSize(), 30);
     EXPECT_TRUE(manager.GetFont(50).bold());
+  }
+}
+
+TEST_F(LanguageTest, FontFaceIsReadWhenItIsText) {
+  const std::vector<LanguageEntry> entries = ReadLanguageConfig(WriteConfig(R"({"Language": [
+      {"Language_name": "th", "Language_file": "lang/th.xml", "Language_ID": 1054, "Language_text": "Thai",
+       "Font_face": "Noto Sans Thai"},
+      {"Language_name": "de", "Language_file": "lang/de.xml", "Language_ID": 1031, "Language_text": "Deutsch",
+       "Font_face": 7}]})"));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].face, "Noto Sans Thai");
+  EXPECT_EQ(entries[1].face, "") << "a face that is not text is ignored";
+}
+
+TEST_F(LanguageTest, EveryFaceTheShippedLanguagesUseIsShipped) {
+  const QStringList shipped = LoadFontFolder(ZODEZ_BINARY_DIR "/bin/Font").families;
+  const std::vector<LanguageEntry> entries = ReadLanguageConfig(kShippedConfig);
+  ASSERT_FALSE(entries.empty());
+  std::vector<std::string> faces = {LanguageFontFace(0), LanguageFontFace(3)};
+  for (std::size_t i = 0; i < entries.size(); ++i) faces.push_back(LanguageFontFace(entries[i], static_cast<int>(i)));
+  for (const std::string& face : faces) {
+    EXPECT_TRUE(shipped.contains(QString::fromStdString(face))) << face;
   }
 }
 

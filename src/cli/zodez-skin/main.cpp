@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "dui/font_folder.h"
 #include "dui/paint_manager.h"
 #include "dui/resource_manager.h"
 #include "dui/skin_check.h"
@@ -110,8 +111,10 @@ int Check(const QHash<QString, QString>& options, const QStringList& positional)
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  // Layouts are built with the program's own control classes, not stand-ins.
+  // Layouts are built with the program's own control classes, not stand-ins,
+  // and drawn with the faces the program ships.
   zodez::RegisterCustomWidgets();
+  zodez::LoadFontFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Font"));
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 2) return Usage();
   QHash<QString, QString> options;
