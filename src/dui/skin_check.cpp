@@ -70,7 +70,7 @@ void UseSkinFolder(const QString& skinDir) {
   if (QFileInfo::exists(QDir(skinDir).filePath("res.xml"))) CResourceManager::GetInstance().LoadResource();
 }
 
-QImage RenderLayout(const QString& layout, QSize size, QStringList* problems, const QStringList& clicks) {
+QImage RenderLayout(const QString& layout, QSize size, QStringList* problems, const RenderActions& actions) {
   QStringList lines;
   QImage image;
   {
@@ -85,11 +85,19 @@ QImage RenderLayout(const QString& layout, QSize size, QStringList* problems, co
       if (client.cx <= 0 || client.cy <= 0) client = manager.GetInitSize();
       if (client.cx <= 0 || client.cy <= 0) client = {800, 600};
       manager.Layout(client);
-      for (const QString& name : clicks) {
+      for (const QString& name : actions.clicks) {
         if (CControlUI* control = manager.FindControl(name)) {
           control->Activate();
         } else {
           lines.append(QString("no control named \"%1\" to click").arg(name));
+        }
+      }
+      for (const auto& [name, key] : actions.keyTexts) {
+        if (CControlUI* control = manager.FindControl(name)) {
+          control->SetResourceText(true);
+          control->SetText(key);
+        } else {
+          lines.append(QString("no control named \"%1\" to show \"%2\"").arg(name, key));
         }
       }
       manager.Layout(client);

@@ -35,13 +35,18 @@ class SkinBuildCallback : public IDialogBuilderCallback {
 // Sets the resource folder to SKIN_DIR and loads its "res.xml" if present.
 void UseSkinFolder(const QString& skinDir);
 
+// What is done to a built layout before it is drawn.
+struct RenderActions {
+  QStringList clicks;                       // controls activated, in order (a tab, an option)
+  QList<QPair<QString, QString>> keyTexts;  // control name, language key it shows
+};
+
 // Renders LAYOUT (skin-relative, an index name, or XML text) at SIZE (the
-// layout's own size when empty, else 800 x 600). The controls named in
-// CLICKS are activated first (to show another tab, a selected option).
-// PROBLEMS receives the builder's and painter's log lines. Null image when
-// nothing was built.
+// layout's own size when empty, else 800 x 600) after ACTIONS. PROBLEMS
+// receives the builder's and painter's log lines, and names of ACTIONS that
+// match no control. Null image when nothing was built.
 QImage RenderLayout(const QString& layout, QSize size, QStringList* problems = nullptr,
-                    const QStringList& clicks = {});
+                    const RenderActions& actions = {});
 
 class SkinChecker {
  public:

@@ -75,10 +75,29 @@ TEST(SkinRender, GalleryRendersAtItsSizeOrTheAskedOne) {
   EXPECT_EQ(image.pixel(300, 4), qRgb(0x2B, 0x31, 0x3A));
   EXPECT_EQ(image.pixel(450, 630), qRgb(0x1E, 0x22, 0x28));
 
-  image = RenderLayout("gallery.xml", QSize(640, 480), &problems, {"gallery_tab_2", "no_such_control"});
+  image = RenderLayout("gallery.xml", QSize(640, 480), &problems, {{"gallery_tab_2", "no_such_control"}, {}});
   EXPECT_EQ(image.size(), QSize(640, 480));
   EXPECT_TRUE(problems.join("\n").contains("no_such_control"));
   EXPECT_TRUE(RenderLayout("absent.xml", QSize(), &problems).isNull());
+  CResourceManager::GetInstance().Clear();
+  CPaintManagerUI::SetResourcePath(QString());
+}
+
+TEST(SkinRender, ControlsCanShowALanguageText) {
+  test::App();
+  UseSkinFolder(ShippedSkin());
+  ASSERT_TRUE(CResourceManager::GetInstance().SetLanguage("en"));
+  QStringList problems;
+  const QImage plain = RenderLayout("XML_MSG.xml", QSize(), &problems);
+  ASSERT_FALSE(plain.isNull());
+  RenderActions actions;
+  actions.keyTexts = {{"MessageText", "message_text_4"}, {"no_such_control", "message_text_5"}};
+  const QImage withText = RenderLayout("XML_MSG.xml", QSize(), &problems, actions);
+  ASSERT_EQ(withText.size(), plain.size());
+  EXPECT_NE(withText, plain);
+  // The text is drawn in the message area, not the title bar.
+  EXPECT_EQ(withText.copy(0, 0, plain.width(), 30), plain.copy(0, 0, plain.width(), 30));
+  EXPECT_TRUE(problems.join("\n").contains("no_such_control")) << problems.join("\n").toStdString();
   CResourceManager::GetInstance().Clear();
   CPaintManagerUI::SetResourcePath(QString());
 }

@@ -1,5 +1,6 @@
 // zodez-skin: the skin author's tool.
 //   zodez-skin render LAYOUT --out FILE.png [--lang CODE] [--size WxH] [--skin DIR] [--click NAME,...]
+//                     [--text NAME=KEY,...]   (control NAME shows the language text KEY)
 //   zodez-skin check [--skin DIR]
 // Runs headless (the offscreen platform unless one is chosen).
 
@@ -21,6 +22,7 @@ using zodez::CResourceManager;
 int Usage() {
   std::fprintf(stderr,
                "usage: zodez-skin render LAYOUT --out FILE.png [--lang CODE] [--size WxH] [--skin DIR] [--click NAME,...]\n"
+               "                         [--text NAME=KEY,...]\n"
                "       zodez-skin check [--skin DIR]\n");
   return 2;
 }
@@ -51,6 +53,16 @@ bool ReadOptions(const QStringList& args, int from, QHash<QString, QString>& opt
   return true;
 }
 
+// "NAME=KEY,NAME=KEY": controls and the language keys they show.
+bool ReadKeyTexts(const QString& text, QList<QPair<QString, QString>>& keyTexts) {
+  for (const QString& pair : text.split(',', Qt::SkipEmptyParts)) {
+    const qsizetype equals = pair.indexOf('=');
+    if (equals <= 0 || equals + 1 == pair.size()) return false;
+    keyTexts.append({pair.left(equals), pair.mid(equals + 1)});
+  }
+  return !keyTexts.isEmpty();
+}
+
 int Render(const QHash<QString, QString>& options, const QStringList& positional) {
   if (positional.size() != 1 || !options.contains("out")) return Usage();
   QSize size;
@@ -74,9 +86,13 @@ int Render(const QHash<QString, QString>& options, const QStringList& positional
     layout = QFileInfo(layout).absoluteFilePath();
   }
   QStringList problems;
-  QStringList clicks;
-  if (options.contains("click")) clicks = options.value("click").split(',', Qt::SkipEmptyParts);
-  const QImage image = zodez::RenderLayout(layout, size, &problems, clicks);
+  zodez::RenderActions actions;
+  if (options.contains("click")) actions.clicks = options.value("click").split(',', Qt::SkipEmptyParts);
+  if (options.contains("text") && !ReadKeyTexts(options.value("text"), actions.keyTexts)) {
+    std::fprintf(stderr, "zodez-skin: --text wants NAME=KEY[,NAME=KEY...], e.g. MessageText=message_text_4\n");
+    return 2;
+  }
+  const QImage image = zodez::RenderLayout(layout, size, &problems, actions);
   for (const QString& line : problems) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
   if (image.isNull()) {
     std::fprintf(stderr, "zodez-skin: nothing could be built from %s\n", qUtf8Printable(layout));
