@@ -19,8 +19,9 @@ QRectF Disc(const RECT& rc, int inset) {
 double CCircleProgressUI::SweepDegrees() const {
   const int range = GetMaxValue() - GetMinValue();
   if (range <= 0) return 0;
-  // A value past a full turn (a minimum above zero) is drawn as a full ring.
-  return std::clamp(360.0 * GetValue() / range, 0.0, 360.0);
+  // The share is counted from the minimum: a ring of 50..150 at 100 is half
+  // full, not one and a half turns.
+  return std::clamp(360.0 * (GetValue() - GetMinValue()) / range, 0.0, 360.0);
 }
 
 void CCircleProgressUI::SetAttribute(const QString& name, const QString& value) {

@@ -12,8 +12,8 @@ class CCircleProgressUI : public CProgressUI {
  public:
   CDuiString GetClass() const override { return "CircleProgress"; }
   DWORD GetForeColor() const { return m_dwForeColor; }
-  // The pie's sweep in degrees: value / (maximum - minimum) of a full turn;
-  // 0 when the range is empty.
+  // The pie's sweep in degrees: (value - minimum) / (maximum - minimum) of a
+  // full turn; 0 when the range is empty.
   double SweepDegrees() const;
 
   void SetAttribute(const QString& name, const QString& value) override;

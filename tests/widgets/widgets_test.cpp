@@ -116,7 +116,8 @@ TEST(CircleProgress, SweepIsTheValueShareOfTheRange) {
     double degrees;
   };
   const Case cases[] = {{0, 100, 25, 90}, {0, 100, 100, 360}, {0, 100, 0, 0}, {0, 200, 50, 90},
-                        {50, 100, 100, 360} /* past a full turn: clamped */, {10, 10, 10, 0} /* empty range */};
+                        {50, 100, 100, 360}, {50, 150, 100, 180} /* counted from the minimum */,
+                        {-100, 100, 0, 180}, {10, 10, 10, 0} /* empty range */};
   for (const Case& c : cases) {
     CCircleProgressUI ring;
     ring.SetMaxValue(c.max);
