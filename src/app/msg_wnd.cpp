@@ -92,12 +92,17 @@ int ShowMessageBox(HWND owner, const CDuiString& title, const CDuiString& text, 
     return kDeclined;
   }
   CPaintManagerUI& pm = box->GetPaintManager();
+  // The layout's own title is a language key; a title given here is text
+  // and must not be looked up (it would show another text if it were a key).
   if (!title.isEmpty()) {
-    if (CControlUI* titleLabel = pm.FindControl("MessageTitle")) titleLabel->SetText(title);
+    if (CControlUI* titleLabel = pm.FindControl("MessageTitle")) {
+      titleLabel->SetResourceText(false);
+      titleLabel->SetText(title);
+    }
   }
   if (!text.isEmpty()) {
     if (CControlUI* textLabel = pm.FindControl("MessageText")) {
-      if (textIsKey) textLabel->SetResourceText(true);
+      textLabel->SetResourceText(textIsKey);
       textLabel->SetText(text);
     }
   }

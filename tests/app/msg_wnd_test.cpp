@@ -75,6 +75,8 @@ TEST_F(MessageBoxTest, TitleTextAndButtonsComeFromTheArguments) {
       {"", "message_text_4", true, MessageButtons::OkCancel, layoutTitle, deleteText, true},
       {"Delete", "message_text_4", true, MessageButtons::Ok, "Delete", deleteText, false},
       {"Plain", "message_text_4", false, MessageButtons::Ok, "Plain", "message_text_4", false},
+      // A title is shown as given even when it happens to be a language key.
+      {"msg_cancel", "message_text_4", true, MessageButtons::Ok, "msg_cancel", deleteText, false},
   };
   for (const Case& c : cases) {
     QString title, text;
