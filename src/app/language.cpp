@@ -1,15 +1,13 @@
 #include "app/language.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "dui/dui_log.h"
 #include "dui/resource_manager.h"
+#include "profile/json_file.h"
 
 namespace zodez {
 namespace {
@@ -44,13 +42,9 @@ bool ReadEntry(const Json::Value& value, LanguageEntry& entry) {
 
 }  // namespace
 
-std::vector<LanguageEntry> ReadLanguageConfig(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  Json::CharReaderBuilder builder;
-  Json::Value root;
-  std::string errors;
-  if (!Json::parseFromStream(builder, in, &root, &errors) || !root.isObject()) return {};
+std::vector<LanguageEntry> ParseLanguageConfig(std::string_view text) {
+  const Json::Value root = ParseJsonText(text);
+  if (!root.isObject()) return {};
   const Json::Value& list = root["Language"];
   if (!list.isArray()) return {};
   std::vector<LanguageEntry> entries;
@@ -60,6 +54,10 @@ std::vector<LanguageEntry> ReadLanguageConfig(const std::filesystem::path& file)
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+std::vector<LanguageEntry> ReadLanguageConfig(const std::filesystem::path& file) {
+  return ParseLanguageConfig(readjsonFile(file));
 }
 
 std::string LanguageFontFace(int index) {

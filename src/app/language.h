@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dui/paint_manager.h"
@@ -29,6 +30,8 @@ inline constexpr const char* kDisplayFace = "Noto Sans Display";
 // file is missing or malformed (an entry lacking a member makes it malformed).
 // The optional "Font_face" member names the face of the entry's font set.
 std::vector<LanguageEntry> ReadLanguageConfig(const std::filesystem::path& file);
+// The same for the file's text.
+std::vector<LanguageEntry> ParseLanguageConfig(std::string_view text);
 
 // The font face a language index uses: the CJK face (which also holds Latin
 // glyphs) for indexes 0-2, the Latin display face for the others.
