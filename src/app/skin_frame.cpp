@@ -84,6 +84,9 @@ Qt::WindowFlags CSkinFrame::HostFlags(DWORD /*style*/) const {
 }
 
 void CSkinFrame::InitWindow() {
+  // Drawn at the scale of the window it drops from; a new paint manager
+  // would otherwise start unscaled under a scaled main window.
+  if (m_anchor && m_anchor->GetManager()) m_pm.SetScale(m_anchor->GetManager()->GetScale());
   if (HWND host = GetHWND()) host->installEventFilter(new CloseOnDeactivate(host, *this, m_choosing));
 }
 

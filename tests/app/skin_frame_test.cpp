@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <fstream>
 #include <sstream>
 
 #include "app/app_test_support.h"
 #include "dui/container.h"
+#include "dui/test_window.h"
 #include "dui/ui_driver.h"
 
 namespace zodez {
@@ -95,6 +99,87 @@ TEST_F(SkinFrameTest, CustomPictureOnlyWhenTheUserConfirms) {
     if (c.chosen) {
       EXPECT_EQ(receiver.received[0].picture, *c.chosen);
     }
+  }
+}
+
+TEST_F(SkinFrameTest, FocusLossClosesThePickerExceptWhileTheFileDialogIsOpen) {
+  QWidget* host = frame->GetHWND();
+  ASSERT_NE(host, nullptr);
+  bool keptWhileChoosing = false;
+  frame->SetPictureChooser([&](QWidget*) {
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(host, &deactivate);
+    QCoreApplication::processEvents();  // a close would be delivered here
+    keptWhileChoosing = test::FindOpenWindow<CSkinFrame>() == frame && frame->IsWindow();
+    return std::nullopt;
+  });
+  ASSERT_TRUE(Driver().Click("skin_Custom"));
+  EXPECT_TRUE(keptWhileChoosing);
+  ASSERT_TRUE(frame->IsWindow());
+
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QCoreApplication::sendEvent(host, &deactivate);
+  EXPECT_TRUE(test::WaitFor([] { return test::FindOpenWindow<CSkinFrame>() == nullptr; }));
+}
+
+TEST_F(SkinFrameTest, EveryPictureOfferedExistsInTheSkin) {
+  CPaintManagerUI& pm = frame->GetPaintManager();
+  EXPECT_FALSE(pm.GetImage(kDefaultBackground).isNull()) << "the reset picture";
+  int buttons = 0;
+  pm.GetRoot()->Walk([&](CControlUI* control) {
+    if (control->GetName() != "skin_image_btn") return false;
+    ++buttons;
+    EXPECT_FALSE(control->GetUserData().isEmpty()) << "picture button " << buttons << " names no picture";
+    EXPECT_FALSE(pm.GetImage(control->GetUserData()).isNull()) << control->GetUserData().toStdString();
+    return false;
+  });
+  EXPECT_GT(buttons, 0);
+}
+
+// The picker drops down from a button of an owner window: its top-right
+// corner sits under the button's bottom-right one, at the owner's scale.
+TEST(SkinFramePlacement, TopRightCornerUnderTheAnchorAtTheOwnersScale) {
+  test::UseRealSkin();
+  struct Case {
+    double scale;
+    RECT anchor;  // layout units of the owner
+  };
+  const Case cases[] = {
+      {1.0, {500, 10, 540, 40}},
+      {1.5, {500, 10, 540, 40}},
+      {1.25, {403, 7, 437, 33}},  // corners that do not scale to whole pixels
+      {2.0, {100, 50, 130, 80}},  // picker wider than the gap to the owner's left edge
+  };
+  const QPoint ownerAt(200, 150);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " anchor " << c.anchor);
+    const QString layout = QString(R"(<Window size="600,400"><VerticalLayout>)"
+                                   R"(<Button name="skinbtn" float="true" pos="%1,%2,%3,%4"/>)"
+                                   R"(</VerticalLayout></Window>)")
+                               .arg(c.anchor.left)
+                               .arg(c.anchor.top)
+                               .arg(c.anchor.right)
+                               .arg(c.anchor.bottom);
+    test::TestWindow owner(layout);
+    owner.GetPaintManager().SetScale(c.scale);
+    ASSERT_NE(owner.Create(nullptr, "owner", UI_WNDSTYLE_FRAME, 0), nullptr);
+    owner.GetHWND()->move(ownerAt);
+    owner.ShowWindow(true, false);
+    CControlUI* anchor = owner.GetPaintManager().FindControl("skinbtn");
+    ASSERT_NE(anchor, nullptr);
+    ASSERT_EQ(anchor->GetPos(), c.anchor);
+
+    CSkinFrame* picker = CSkinFrame::Open(owner.GetHWND(), anchor);
+    ASSERT_NE(picker, nullptr);
+    const int width = static_cast<int>(300 * c.scale + 0.5);  // skin.xml's width
+    EXPECT_EQ(picker->GetPaintManager().GetScale(), c.scale);
+    EXPECT_EQ(picker->GetHWND()->width(), width);
+    const QPoint expected = ownerAt + QPoint(static_cast<int>(c.anchor.right * c.scale + 0.5) - width,
+                                             static_cast<int>(c.anchor.bottom * c.scale + 0.5));
+    EXPECT_EQ(picker->GetHWND()->pos(), expected);
+
+    picker->Close();
+    EXPECT_TRUE(test::WaitFor([] { return test::FindOpenWindow<CSkinFrame>() == nullptr; }));
   }
 }
 
