@@ -13,10 +13,6 @@ CEditUI::CEditUI() {
   SetTextPadding({4, 3, 4, 3});
 }
 
-CEditUI::~CEditUI() {
-  if (m_native) delete m_native.data();
-}
-
 void CEditUI::SetText(const CDuiString& text) {
   QString conformed = text;
   Conform(conformed, false);
@@ -25,11 +21,6 @@ void CEditUI::SetText(const CDuiString& text) {
     m_native->setText(conformed);
   }
   CLabelUI::SetText(conformed);
-}
-
-void CEditUI::SetReadOnly(bool on) {
-  m_bReadOnly = on;
-  if (m_native) m_native->setReadOnly(on);
 }
 
 void CEditUI::SetPasswordMode(bool on) {
@@ -71,41 +62,13 @@ bool CEditUI::Conform(QString& text, bool applyRange) const {
   return text != before;
 }
 
-
-void CEditUI::SetVisible(bool visible) {
-  CLabelUI::SetVisible(visible);
-  if (!visible) CloseNative();
-}
-
-void CEditUI::SetPos(RECT rc) {
-  CLabelUI::SetPos(rc);
-  PlaceNative();
-}
-
-void CEditUI::PlaceNative() {
-  if (!m_native || !m_pManager) return;
-  const double s = m_pManager->GetScale();
-  const RECT& pad = GetTextPadding();
-  m_native->setGeometry(static_cast<int>((m_rcItem.left + pad.left) * s), static_cast<int>((m_rcItem.top + pad.top) * s),
-                        static_cast<int>((m_rcItem.Width() - pad.left - pad.right) * s),
-                        static_cast<int>((m_rcItem.Height() - pad.top - pad.bottom) * s));
-}
-
 void CEditUI::OpenNative() {
-  if (m_native || !m_pManager || !m_pManager->GetTarget()) return;
-  QWidget* host = m_pManager->GetTarget()->HostWidget();
-  if (!host) return;
-  auto* edit = new QLineEdit(host);
-  m_native = edit;
+  QLineEdit* edit = NewNative();
+  if (!edit) return;
   edit->setFrame(false);
-  edit->setFont(m_pManager->GetFont(GetFont()));
   edit->setMaxLength(m_nMaxChar);
-  edit->setReadOnly(m_bReadOnly);
   edit->setEchoMode(m_bPassword ? QLineEdit::Password : QLineEdit::Normal);
   if (m_bNumberOnly) edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-  const QColor text = ToQColor(GetTextColor() ? GetTextColor() : 0xFF000000);
-  edit->setStyleSheet(QString("QLineEdit{background:%1;color:%2;border:none;}")
-                          .arg(ToQColor(m_dwNativeBkColor).name(QColor::HexArgb), text.name(QColor::HexArgb)));
   edit->setText(m_sText);
   PlaceNative();
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& t) { TakeTypedText(t); });
@@ -115,17 +78,6 @@ void CEditUI::OpenNative() {
   edit->show();
   edit->setFocus(Qt::OtherFocusReason);
   edit->end(false);
-}
-
-void CEditUI::CloseNative() {
-  if (!m_native) return;
-  QLineEdit* edit = m_native.data();
-  m_native = nullptr;
-  edit->hide();
-  edit->deleteLater();
-  if (m_pManager && m_pManager->GetTarget() && m_pManager->GetTarget()->HostWidget()) {
-    m_pManager->GetTarget()->HostWidget()->setFocus(Qt::OtherFocusReason);
-  }
 }
 
 void CEditUI::TakeTypedText(const QString& typed) {
@@ -138,14 +90,9 @@ void CEditUI::TakeTypedText(const QString& typed) {
 
 void CEditUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
-    case UIEVENT_SETFOCUS:
-      if (IsEnabled()) {
-        OpenNative();
-        Invalidate();
-        if (m_pManager) m_pManager->SendNotify(this, "setfocus");
-      }
-      return;
     case UIEVENT_KILLFOCUS: {
+      // The overlay's last text is kept; once it is closed the text is
+      // brought into the value range.
       if (m_native) {
         QString text = m_native->text();
         Conform(text, false);
@@ -160,7 +107,7 @@ void CEditUI::DoEvent(TEventUI& event) {
     }
     case UIEVENT_CHAR:
       // Headless typing: the overlay takes real keys when it exists.
-      if (!m_native && !m_bReadOnly && IsEnabled() && event.chKey >= 0x20) {
+      if (!m_native && !IsReadOnly() && IsEnabled() && event.chKey >= 0x20) {
         TakeTypedText(m_sText + QChar(event.chKey));
       }
       return;
@@ -171,7 +118,7 @@ void CEditUI::DoEvent(TEventUI& event) {
         if (m_pManager) m_pManager->SendNotify(this, "return");
         return;
       }
-      if (event.chKey == 0x08 && !m_native && !m_bReadOnly) {
+      if (event.chKey == 0x08 && !m_native && !IsReadOnly()) {
         TakeTypedText(m_sText.left(m_sText.size() - 1));
         return;
       }
@@ -184,21 +131,14 @@ void CEditUI::DoEvent(TEventUI& event) {
       m_uButtonState &= ~UISTATE_HOT;
       Invalidate();
       return;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_BUTTONUP:
-    case UIEVENT_MOUSEMOVE:
-    case UIEVENT_DBLCLICK:
-      return;
     default:
-      CLabelUI::DoEvent(event);
+      break;
   }
+  CNativeEditUI::DoEvent(event);
 }
 
 void CEditUI::SetAttribute(const QString& name, const QString& value) {
-  DWORD color = 0;
-  if (name == "readonly") {
-    SetReadOnly(ParseBool(value));
-  } else if (name == "password") {
+  if (name == "password") {
     SetPasswordMode(ParseBool(value));
   } else if (name == "numberonly") {
     SetNumberOnly(ParseBool(value));
@@ -208,8 +148,6 @@ void CEditUI::SetAttribute(const QString& name, const QString& value) {
     SetMinValue(value.toInt());
   } else if (name == "maxvalue") {
     SetMaxValue(value.toInt());
-  } else if (name == "nativebkcolor" && ParseColor(value, color)) {
-    m_dwNativeBkColor = color;
   } else if (name == "normalimage") {
     m_sNormalImage = value;
   } else if (name == "hotimage") {
@@ -219,7 +157,7 @@ void CEditUI::SetAttribute(const QString& name, const QString& value) {
   } else if (name == "disabledimage") {
     m_sDisabledImage = value;
   } else {
-    CLabelUI::SetAttribute(name, value);
+    CNativeEditUI::SetAttribute(name, value);
   }
 }
 

@@ -6,22 +6,17 @@
 // Notifications: "setfocus", "killfocus", "textchanged", "return".
 
 #include <QLineEdit>
-#include <QPointer>
 
-#include "dui/label.h"
-
+#include "dui/native_edit.h"
 
 namespace zodez {
 
-class CEditUI : public CLabelUI {
+class CEditUI : public CNativeEditUI<QLineEdit> {
  public:
   CEditUI();
-  ~CEditUI() override;
   CDuiString GetClass() const override { return "Edit"; }
 
   void SetText(const CDuiString& text) override;
-  bool IsReadOnly() const { return m_bReadOnly; }
-  void SetReadOnly(bool on);
   bool IsPasswordMode() const { return m_bPassword; }
   void SetPasswordMode(bool on);
   bool IsNumberOnly() const { return m_bNumberOnly; }
@@ -36,33 +31,24 @@ class CEditUI : public CLabelUI {
   int GetMaxValue() const { return m_nMaxValue; }
   // Caret placement of the overlay (the end of the text when -1).
   void SetSel(int start, int end);
-  // The native line edit while focused, else null.
-  QLineEdit* GetNativeEdit() const { return m_native.data(); }
 
-  void SetVisible(bool visible = true) override;
-  void SetPos(RECT rc) override;
   void SetAttribute(const QString& name, const QString& value) override;
   void DoEvent(TEventUI& event) override;
   void PaintStatusImage(QPainter& painter) override;
   void PaintText(QPainter& painter) override;
 
  private:
-  void OpenNative();
-  void CloseNative();
-  void PlaceNative();
+  void OpenNative() override;
   // Keeps TEXT to the limits (length, digits, value range); true if changed.
   bool Conform(QString& text, bool applyRange) const;
   void TakeTypedText(const QString& text);
 
-  bool m_bReadOnly = false;
   bool m_bPassword = false;
   bool m_bNumberOnly = false;
   int m_nMaxChar = 255;
   int m_nMinValue = 1;
   int m_nMaxValue = 0;
-  DWORD m_dwNativeBkColor = 0xFFFFFFFF;
   CDuiString m_sNormalImage, m_sHotImage, m_sFocusedImage, m_sDisabledImage;
-  QPointer<QLineEdit> m_native;
 };
 
 }  // namespace zodez

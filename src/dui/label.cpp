@@ -70,12 +70,16 @@ DWORD CLabelUI::CurrentTextColor() const {
   return GetTextColor() ? GetTextColor() : 0xFF000000;
 }
 
+RECT CLabelUI::TextRect() const {
+  return {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+          m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+}
+
 void CLabelUI::PaintText(QPainter& painter) {
   if (!m_pManager) return;
   const CDuiString text = GetText();
   if (text.isEmpty()) return;
-  const RECT rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-                m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+  const RECT rc = TextRect();
   if (m_bShowHtml) {
     CRenderEngine::DrawHtmlText(painter, *m_pManager, rc, text, CurrentTextColor(), GetFont(), m_uTextStyle);
   } else {

@@ -28,6 +28,8 @@ class CLabelUI : public CControlUI {
  protected:
   // The colour for the current state; subclasses add hot/pushed/selected.
   virtual DWORD CurrentTextColor() const;
+  // Where the text goes: the control less its text padding.
+  RECT TextRect() const;
 
  private:
   unsigned m_uTextStyle;

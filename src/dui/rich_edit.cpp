@@ -38,11 +38,6 @@ QString CRichEditUI::GetHtml() const {
   return m_doc.toHtml();
 }
 
-void CRichEditUI::SetReadOnly(bool on) {
-  m_bReadOnly = on;
-  if (m_native) m_native->setReadOnly(on);
-}
-
 void CRichEditUI::SetMaxChar(int max) {
   m_nMaxChar = std::clamp(max, 1, 1 << 20);
   DocumentChanged(false);
@@ -69,11 +64,6 @@ void CRichEditUI::DocumentChanged(bool notify) {
   if (notify && changed && m_pManager) m_pManager->SendNotify(this, "textchanged");
 }
 
-RECT CRichEditUI::TextRect() const {
-  const RECT& pad = GetTextPadding();
-  return {m_rcItem.left + pad.left, m_rcItem.top + pad.top, m_rcItem.right - pad.right, m_rcItem.bottom - pad.bottom};
-}
-
 void CRichEditUI::LayOutDocument() {
   if (m_native) return;  // the overlay lays the shared document out meanwhile
   if (m_pManager) m_doc.setDefaultFont(m_pManager->GetFont(GetFont()));
@@ -94,36 +84,19 @@ void CRichEditUI::SetScrollPos(int y) {
   Invalidate();
 }
 
-void CRichEditUI::SetVisible(bool visible) {
-  CLabelUI::SetVisible(visible);
-  if (!visible) CloseNative();
-}
-
+// Only one of the two acts: the document is laid out here while no overlay
+// is open, and the overlay is placed while one is.
 void CRichEditUI::SetPos(RECT rc) {
-  CLabelUI::SetPos(rc);
+  CNativeEditUI::SetPos(rc);
   LayOutDocument();
-  PlaceNative();
-}
-
-void CRichEditUI::PlaceNative() {
-  if (!m_native || !m_pManager) return;
-  const double s = m_pManager->GetScale();
-  m_native->setGeometry(static_cast<int>(m_rcItem.left * s), static_cast<int>(m_rcItem.top * s),
-                        static_cast<int>(m_rcItem.Width() * s), static_cast<int>(m_rcItem.Height() * s));
 }
 
 void CRichEditUI::OpenNative() {
-  if (m_native || !m_pManager || !m_pManager->GetTarget() || !m_pManager->GetTarget()->HostWidget()) return;
-  auto* edit = new QTextEdit(m_pManager->GetTarget()->HostWidget());
-  m_native = edit;
+  QTextEdit* edit = NewNative();
+  if (!edit) return;
   edit->setFrameStyle(0);
-  edit->setFont(m_pManager->GetFont(GetFont()));
   edit->setDocument(&m_doc);  // not its parent, so the edit never deletes it
-  edit->setReadOnly(m_bReadOnly);
   edit->setAcceptRichText(true);
-  const QColor text = ToQColor(GetTextColor() ? GetTextColor() : 0xFF000000);
-  edit->setStyleSheet(QString("QTextEdit{background:%1;color:%2;border:none;}")
-                          .arg(ToQColor(m_dwNativeBkColor).name(QColor::HexArgb), text.name(QColor::HexArgb)));
   PlaceNative();
   QObject::connect(edit, &QTextEdit::textChanged, edit, [this] { DocumentChanged(true); });
   QObject::connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, edit, [this](int y) { m_nScrollY = y; });
@@ -133,17 +106,12 @@ void CRichEditUI::OpenNative() {
 }
 
 void CRichEditUI::CloseNative() {
-  if (!m_native) return;
-  QTextEdit* edit = m_native.data();
-  m_native = nullptr;
-  edit->hide();
-  // Give the document back before the edit goes; deleteLater runs later.
+  QTextEdit* edit = TakeNative();
+  if (!edit) return;
+  // Give the document back before the edit goes (it is deleted later).
   edit->setDocument(new QTextDocument(edit));
-  edit->deleteLater();
   LayOutDocument();
-  if (m_pManager && m_pManager->GetTarget() && m_pManager->GetTarget()->HostWidget()) {
-    m_pManager->GetTarget()->HostWidget()->setFocus(Qt::OtherFocusReason);
-  }
+  FocusHost();
 }
 
 void CRichEditUI::TypeText(const QString& text) {
@@ -163,23 +131,11 @@ void CRichEditUI::DeleteLastChar() {
 
 void CRichEditUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
-    case UIEVENT_SETFOCUS:
-      if (IsEnabled()) {
-        OpenNative();
-        Invalidate();
-        if (m_pManager) m_pManager->SendNotify(this, "setfocus");
-      }
-      return;
-    case UIEVENT_KILLFOCUS:
-      CloseNative();
-      Invalidate();
-      if (m_pManager) m_pManager->SendNotify(this, "killfocus");
-      return;
     case UIEVENT_CHAR:
-      if (!m_native && !m_bReadOnly && IsEnabled() && event.chKey >= 0x20) TypeText(QString(QChar(event.chKey)));
+      if (!m_native && !IsReadOnly() && IsEnabled() && event.chKey >= 0x20) TypeText(QString(QChar(event.chKey)));
       return;
     case UIEVENT_KEYDOWN:
-      if (!m_native && !m_bReadOnly && IsEnabled()) {
+      if (!m_native && !IsReadOnly() && IsEnabled()) {
         if (event.chKey == VK_RETURN) TypeText("\n");
         if (event.chKey == 0x08) DeleteLastChar();
       }
@@ -187,30 +143,20 @@ void CRichEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_SCROLLWHEEL:
       SetScrollPos(m_nScrollY + (event.wParam ? m_nScrollStep : -m_nScrollStep));
       return;
-    case UIEVENT_BUTTONDOWN:
-    case UIEVENT_BUTTONUP:
-    case UIEVENT_MOUSEMOVE:
-    case UIEVENT_DBLCLICK:
-      return;
     default:
-      CLabelUI::DoEvent(event);
+      CNativeEditUI::DoEvent(event);
   }
 }
 
 void CRichEditUI::SetAttribute(const QString& name, const QString& value) {
-  DWORD color = 0;
-  if (name == "readonly") {
-    SetReadOnly(ParseBool(value));
-  } else if (name == "maxchar") {
+  if (name == "maxchar") {
     SetMaxChar(value.toInt());
-  } else if (name == "nativebkcolor" && ParseColor(value, color)) {
-    m_dwNativeBkColor = color;
   } else if (name == "html") {
     SetHtml(value);
   } else if (name == "multiline" || name == "wantreturn" || name == "rich") {
     // Always multi-line and rich; the attributes are accepted.
   } else {
-    CLabelUI::SetAttribute(name, value);
+    CNativeEditUI::SetAttribute(name, value);
   }
 }
 

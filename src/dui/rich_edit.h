@@ -7,15 +7,14 @@
 // Notifications: "setfocus", "textchanged", "killfocus". Return starts a new
 // line; "maxchar" limits the length of the plain text.
 
-#include <QPointer>
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "dui/label.h"
+#include "dui/native_edit.h"
 
 namespace zodez {
 
-class CRichEditUI : public CLabelUI {
+class CRichEditUI : public CNativeEditUI<QTextEdit> {
  public:
   CRichEditUI();
   ~CRichEditUI() override;
@@ -29,8 +28,6 @@ class CRichEditUI : public CLabelUI {
   QString GetHtml() const;
   QTextDocument& GetDocument() { return m_doc; }
 
-  bool IsReadOnly() const { return m_bReadOnly; }
-  void SetReadOnly(bool on);
   int GetMaxChar() const { return m_nMaxChar; }
   void SetMaxChar(int max);
 
@@ -40,33 +37,29 @@ class CRichEditUI : public CLabelUI {
   void SetScrollPos(int y);
   void EndDown() { SetScrollPos(GetScrollRange()); }
 
-  QTextEdit* GetNativeEdit() const { return m_native.data(); }
-
-  void SetVisible(bool visible = true) override;
   void SetPos(RECT rc) override;
   void SetAttribute(const QString& name, const QString& value) override;
   void DoEvent(TEventUI& event) override;
   void PaintText(QPainter& painter) override;
 
+ protected:
+  // The overlay covers the whole control.
+  RECT NativeRect() const override { return m_rcItem; }
+
  private:
-  RECT TextRect() const;
   void LayOutDocument();
-  void OpenNative();
-  void CloseNative();
-  void PlaceNative();
+  void OpenNative() override;
+  void CloseNative() override;
   // After any change of the document: length limit, label text, notify.
   void DocumentChanged(bool notify);
   void TypeText(const QString& text);
   void DeleteLastChar();
 
   QTextDocument m_doc;
-  bool m_bReadOnly = false;
   bool m_bInChange = false;
   int m_nMaxChar = 32767;
   int m_nScrollY = 0;
   int m_nScrollStep = 20;
-  DWORD m_dwNativeBkColor = 0xFFFFFFFF;
-  QPointer<QTextEdit> m_native;
 };
 
 }  // namespace zodez
