@@ -202,6 +202,11 @@ void CControlUI::SetEnabled(bool enabled) {
   Invalidate();
 }
 
+void CControlUI::SetHot(bool hot) {
+  m_uButtonState = hot ? (m_uButtonState | UISTATE_HOT) : (m_uButtonState & ~UISTATE_HOT);
+  Invalidate();
+}
+
 bool CControlUI::IsFocused() const {
   return m_pManager && m_pManager->GetFocus() == this;
 }

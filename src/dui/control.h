@@ -200,6 +200,8 @@ class CControlUI {
 
  protected:
   void SetParentOnly(CControlUI* parent) { m_pParent = parent; }
+  // Marks the mouse over the control (UISTATE_HOT) or gone, and repaints.
+  void SetHot(bool hot);
   unsigned m_uButtonState = 0;
   CPaintManagerUI* m_pManager = nullptr;
   CControlUI* m_pParent = nullptr;

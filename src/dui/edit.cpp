@@ -124,12 +124,8 @@ void CEditUI::DoEvent(TEventUI& event) {
       }
       return;
     case UIEVENT_MOUSEENTER:
-      m_uButtonState |= UISTATE_HOT;
-      Invalidate();
-      return;
     case UIEVENT_MOUSELEAVE:
-      m_uButtonState &= ~UISTATE_HOT;
-      Invalidate();
+      SetHot(event.Type == UIEVENT_MOUSEENTER);
       return;
     default:
       break;

@@ -140,14 +140,10 @@ void CButtonUI::DoEvent(TEventUI& event) {
       }
       return;
     case UIEVENT_MOUSEENTER:
-      if (IsEnabled()) {
-        m_uButtonState |= UISTATE_HOT;
-        Invalidate();
-      }
+      if (IsEnabled()) SetHot(true);
       return;
     case UIEVENT_MOUSELEAVE:
-      m_uButtonState &= ~UISTATE_HOT;
-      Invalidate();
+      SetHot(false);
       return;
     case UIEVENT_KEYDOWN:
       if (event.chKey == VK_RETURN || event.chKey == ' ') {

@@ -168,12 +168,8 @@ void CSliderUI::DoEvent(TEventUI& event) {
       }
       break;
     case UIEVENT_MOUSEENTER:
-      m_uButtonState |= UISTATE_HOT;
-      Invalidate();
-      return;
     case UIEVENT_MOUSELEAVE:
-      m_uButtonState &= ~UISTATE_HOT;
-      Invalidate();
+      SetHot(event.Type == UIEVENT_MOUSEENTER);
       return;
     default:
       break;
