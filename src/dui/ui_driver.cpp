@@ -26,35 +26,39 @@ POINT CUiDriver::At(const CControlUI* control, double fx, double fy) const {
   return {rc.left + static_cast<int>((rc.Width() - 1) * fx + 0.5), rc.top + static_cast<int>((rc.Height() - 1) * fy + 0.5)};
 }
 
-bool CUiDriver::Click(const QString& name) {
+std::optional<POINT> CUiDriver::HoverCentre(const QString& name) {
   CControlUI* control = Usable(name);
-  if (!control) return false;
+  if (!control) return std::nullopt;
   const POINT pt = At(control, 0.5, 0.5);
   m_manager.OnMouseMove(pt);
-  m_manager.OnButtonDown(pt, false);
-  m_manager.OnButtonUp(pt, false);
+  return pt;
+}
+
+bool CUiDriver::Press(const QString& name, bool right) {
+  const std::optional<POINT> pt = HoverCentre(name);
+  if (!pt) return false;
+  m_manager.OnButtonDown(*pt, right);
+  m_manager.OnButtonUp(*pt, right);
   return true;
+}
+
+bool CUiDriver::Click(const QString& name) {
+  return Press(name, false);
 }
 
 bool CUiDriver::RightClick(const QString& name) {
-  CControlUI* control = Usable(name);
-  if (!control) return false;
-  const POINT pt = At(control, 0.5, 0.5);
-  m_manager.OnMouseMove(pt);
-  m_manager.OnButtonDown(pt, true);
-  m_manager.OnButtonUp(pt, true);
-  return true;
+  return Press(name, true);
 }
 
+// A double click is a click, then the second press as the window reports
+// it (a double-click event) and its release.
 bool CUiDriver::DoubleClick(const QString& name) {
-  CControlUI* control = Usable(name);
-  if (!control) return false;
-  const POINT pt = At(control, 0.5, 0.5);
-  m_manager.OnMouseMove(pt);
-  m_manager.OnButtonDown(pt, false);
-  m_manager.OnButtonUp(pt, false);
-  m_manager.OnDoubleClick(pt);
-  m_manager.OnButtonUp(pt, false);
+  const std::optional<POINT> pt = HoverCentre(name);
+  if (!pt) return false;
+  m_manager.OnButtonDown(*pt, false);
+  m_manager.OnButtonUp(*pt, false);
+  m_manager.OnDoubleClick(*pt);
+  m_manager.OnButtonUp(*pt, false);
   return true;
 }
 
@@ -75,19 +79,14 @@ bool CUiDriver::Drag(const QString& name, double from, double to, int steps) {
 }
 
 bool CUiDriver::Wheel(const QString& name, bool down, int notches) {
-  CControlUI* control = Usable(name);
-  if (!control) return false;
-  const POINT pt = At(control, 0.5, 0.5);
-  m_manager.OnMouseMove(pt);
-  for (int i = 0; i < notches; ++i) m_manager.OnWheel(pt, down);
+  const std::optional<POINT> pt = HoverCentre(name);
+  if (!pt) return false;
+  for (int i = 0; i < notches; ++i) m_manager.OnWheel(*pt, down);
   return true;
 }
 
 bool CUiDriver::Hover(const QString& name) {
-  CControlUI* control = Usable(name);
-  if (!control) return false;
-  m_manager.OnMouseMove(At(control, 0.5, 0.5));
-  return true;
+  return HoverCentre(name).has_value();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // returns false when the named control is missing, hidden or disabled.
 
 #include <QString>
+#include <optional>
 
 #include "dui/paint_manager.h"
 
@@ -31,6 +32,11 @@ class CUiDriver {
  private:
   CControlUI* Usable(const QString& name) const;
   POINT At(const CControlUI* control, double fx, double fy) const;
+  // Moves the mouse to the middle of control NAME and returns that point;
+  // nothing happens (and nothing returns) when the control is not usable.
+  std::optional<POINT> HoverCentre(const QString& name);
+  // Presses and releases the left (or RIGHT) button in the middle of NAME.
+  bool Press(const QString& name, bool right);
 
   CPaintManagerUI& m_manager;
 };
