@@ -61,7 +61,7 @@ def on_mesh(x, y):
     """True when picture point (x, y) lies on a line of the hexagon mesh.
     The lines are one pixel wide and not antialiased: at this faint contrast
     the steps do not show, and hard lines compress far better."""
-    # A third of a pixel off the pixel grid, so a vertical edge never lies
+    # 0.3 pixel off the pixel grid, so a vertical edge never lies
     # exactly between two pixel centres (where rounding would pick either).
     px, py = (x + 0.3) / HEX_CELL, (y + 0.3) * SQRT3 / HEX_ROW
     # Two offset rectangular lattices hold the hexagon centres; the nearer
@@ -105,6 +105,7 @@ def shade(mood, x, y, thumbnail):
 
 def render(mood, w, h, samples):
     scale_x, scale_y = WIDTH / w, HEIGHT / h
+    thumbnail = w < WIDTH
     rows = []
     for j in range(h):
         row = bytearray()
@@ -114,7 +115,7 @@ def render(mood, w, h, samples):
                 for si in range(samples):
                     x = (i + (si + 0.5) / samples) * scale_x
                     y = (j + (sj + 0.5) / samples) * scale_y
-                    c = shade(mood, x, y, samples > 1)
+                    c = shade(mood, x, y, thumbnail)
                     acc[0] += c[0]
                     acc[1] += c[1]
                     acc[2] += c[2]
