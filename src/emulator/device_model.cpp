@@ -29,6 +29,31 @@ std::vector<uint8_t> DeviceInfoRecord(uint16_t firmwareVersion, uint8_t deviceTy
   return info;
 }
 
+std::map<DeviceArea, std::vector<uint8_t>> FactoryAreas(const FactoryMemory& memory) {
+  const auto keySlots = static_cast<uint8_t>(memory.keyTable.size() / 3);
+  return {
+      {DeviceArea::Settings, memory.settings},
+      {DeviceArea::KeyTable, memory.keyTable},
+      {DeviceArea::DeviceInfo, DeviceInfoRecord(memory.firmwareVersion, memory.deviceType, memory.settingsSlots,
+                                                memory.lightCount, keySlots, memory.macroBlocks)},
+      {DeviceArea::Macro, std::vector<uint8_t>(memory.macroBlocks * kMacroBlockSize, 0)},
+      {DeviceArea::Status, WiredStatusBlock()},
+      {DeviceArea::LightMemory, std::vector<uint8_t>(memory.lightMemorySize, 0)},
+      {DeviceArea::KeyLedMap, memory.keyLeds},
+      {DeviceArea::LightStream, std::vector<uint8_t>(kLightStreamSize, 0)},
+  };
+}
+
+std::vector<uint8_t> LitSettingsRecord(size_t size) {
+  std::vector<uint8_t> record(size, 0);
+  record[1] = 1;     // lighting mode
+  record[2] = 4;     // brightness
+  record[3] = 2;     // speed
+  record[5] = 1;     // multicolour
+  record[6] = 0xFF;  // red
+  return record;
+}
+
 std::vector<uint8_t> WiredStatusBlock() {
   std::vector<uint8_t> status(kStatusSize, 0);
   status[0] = 100;  // charge level in percent

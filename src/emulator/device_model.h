@@ -63,6 +63,29 @@ EmulatedModel VendorControlModel(EmulatedKind kind, uint16_t vendorId, uint16_t 
 std::vector<uint8_t> DeviceInfoRecord(uint16_t firmwareVersion, uint8_t deviceType, uint8_t settingsSlots,
                                       uint8_t lightCount, uint8_t keySlots, uint8_t macroBlocks);
 
+// What sets one model's factory memory apart from another's.
+struct FactoryMemory {
+  uint16_t firmwareVersion = 0;
+  uint8_t deviceType = 0;
+  uint8_t settingsSlots = 0;
+  uint8_t lightCount = 0;
+  uint8_t macroBlocks = 0;
+  size_t lightMemorySize = 64;  // the vendor-control devices all have 64 bytes
+  std::vector<uint8_t> keyTable{};  // three bytes per key slot; none without keys
+  std::vector<uint8_t> keyLeds{};   // a light per key slot, 0xFF for none
+  std::vector<uint8_t> settings{};
+};
+
+// Every area a model has, as it leaves the factory: the given settings, key
+// table and key-to-light map, the information record that describes them,
+// an empty macro area of `macroBlocks` blocks, a wired status block, and
+// blank light memory and light stream.
+std::map<DeviceArea, std::vector<uint8_t>> FactoryAreas(const FactoryMemory& memory);
+
+// A settings record of `size` bytes (7 at least) with the factory lighting
+// mouse and keyboard share: mode 1, brightness 4, speed 2, multicolour, red.
+std::vector<uint8_t> LitSettingsRecord(size_t size);
+
 // The status block of a wired device: full charge, "full" state.
 std::vector<uint8_t> WiredStatusBlock();
 

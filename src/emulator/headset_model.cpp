@@ -28,17 +28,11 @@ EmulatedModel HeadsetModel() {
   model.consumerReportId = emulated::kHeadsetConsumerReportId;
   model.takesHubLightReports = true;
   const std::vector<uint8_t> record = emulated::HubLightRecord(3, 4, 2, 0x00, 0x00, 0xFF);
-  model.factoryAreas = {
-      {DeviceArea::Settings, emulated::RepeatedSlots(record, kSettingsSlotSize, kSettingsSlots)},
-      {DeviceArea::KeyTable, {}},
-      {DeviceArea::DeviceInfo,
-       emulated::DeviceInfoRecord(kFirmwareVersion, kDeviceTypeHeadset, kSettingsSlots, emulated::kHubLightCount, 0, 0)},
-      {DeviceArea::Macro, {}},
-      {DeviceArea::Status, emulated::WiredStatusBlock()},
-      {DeviceArea::LightMemory, std::vector<uint8_t>(emulated::kHubLightMemorySize, 0)},
-      {DeviceArea::KeyLedMap, {}},
-      {DeviceArea::LightStream, std::vector<uint8_t>(emulated::kLightStreamSize, 0)},
-  };
+  // No keys and no macros; the light memory is what the light reports set.
+  model.factoryAreas = emulated::FactoryAreas(
+      {.firmwareVersion = kFirmwareVersion, .deviceType = kDeviceTypeHeadset, .settingsSlots = kSettingsSlots,
+       .lightCount = emulated::kHubLightCount, .lightMemorySize = emulated::kHubLightMemorySize,
+       .settings = emulated::RepeatedSlots(record, kSettingsSlotSize, kSettingsSlots)});
   return model;
 }
 

@@ -19,7 +19,6 @@ constexpr size_t kSettingsSize = 128;
 constexpr uint8_t kLightCount = 126;
 constexpr uint8_t kKeySlots = 132;
 constexpr uint8_t kMacroBlocks = 32;  // 4096 bytes
-constexpr size_t kLightMemorySize = 64;  // the 21-byte per-key bitmap and spare room
 
 using Code = std::array<uint8_t, 3>;
 
@@ -40,12 +39,7 @@ std::vector<Code> FactoryKeyCodes() {
 }
 
 std::vector<uint8_t> FactorySettingsRecord() {
-  std::vector<uint8_t> record(kSettingsSlotSize, 0);
-  record[1] = 1;     // lighting mode
-  record[2] = 4;     // brightness
-  record[3] = 2;     // speed
-  record[5] = 1;     // multicolour
-  record[6] = 0xFF;  // red
+  std::vector<uint8_t> record = emulated::LitSettingsRecord(kSettingsSlotSize);
   record[22] = 3;    // polling-rate option
   return record;
 }
@@ -67,18 +61,11 @@ EmulatedModel KeyboardModel() {
   }
   std::vector<uint8_t> settings = emulated::RepeatedSlots(FactorySettingsRecord(), kSettingsSlotSize, kSettingsSlots);
   settings.resize(kSettingsSize, 0);
-  model.factoryAreas = {
-      {DeviceArea::Settings, settings},
-      {DeviceArea::KeyTable, keys},
-      {DeviceArea::DeviceInfo,
-       emulated::DeviceInfoRecord(kFirmwareVersion, kDeviceTypeKeyboard, kSettingsSlots, kLightCount, kKeySlots,
-                                  kMacroBlocks)},
-      {DeviceArea::Macro, std::vector<uint8_t>(kMacroBlocks * emulated::kMacroBlockSize, 0)},
-      {DeviceArea::Status, emulated::WiredStatusBlock()},
-      {DeviceArea::LightMemory, std::vector<uint8_t>(kLightMemorySize, 0)},
-      {DeviceArea::KeyLedMap, leds},
-      {DeviceArea::LightStream, std::vector<uint8_t>(emulated::kLightStreamSize, 0)},
-  };
+  // Light memory holds the 21-byte per-key bitmap and spare room.
+  model.factoryAreas = emulated::FactoryAreas({.firmwareVersion = kFirmwareVersion, .deviceType = kDeviceTypeKeyboard,
+                                               .settingsSlots = kSettingsSlots, .lightCount = kLightCount,
+                                               .macroBlocks = kMacroBlocks, .keyTable = keys, .keyLeds = leds,
+                                               .settings = settings});
   return model;
 }
 

@@ -16,7 +16,6 @@ constexpr uint8_t kSettingsSlots = 4;
 constexpr size_t kSettingsSlotSize = 128;
 constexpr uint8_t kLightCount = 6;
 constexpr uint8_t kMacroBlocks = 16;  // 2048 bytes
-constexpr size_t kLightMemorySize = 64;
 
 // The key table as the mouse leaves the factory, in the firmware's own slot
 // order: the eleven buttons' codes, an empty slot between them, and slots
@@ -51,12 +50,7 @@ constexpr std::array<std::array<uint8_t, 4>, 6> kFactoryStages = {{
 }};
 
 std::vector<uint8_t> FactorySettingsRecord() {
-  std::vector<uint8_t> record(kSettingsSlotSize, 0);
-  record[1] = 1;     // lighting mode
-  record[2] = 4;     // brightness
-  record[3] = 2;     // speed
-  record[5] = 1;     // multicolour
-  record[6] = 0xFF;  // red
+  std::vector<uint8_t> record = emulated::LitSettingsRecord(kSettingsSlotSize);
   record[11] = 3;    // polling-rate option
   record[12] = 1;    // active DPI stage
   record[13] = 0;    // lift-off option
@@ -85,18 +79,10 @@ EmulatedModel MouseModel() {
     keys.insert(keys.end(), kFactoryKeySlots[slot].begin(), kFactoryKeySlots[slot].end());
     leds.push_back(slot < kLightCount ? static_cast<uint8_t>(slot) : 0xFF);
   }
-  const auto slots = static_cast<uint8_t>(kFactoryKeySlots.size());
-  model.factoryAreas = {
-      {DeviceArea::Settings, emulated::RepeatedSlots(FactorySettingsRecord(), kSettingsSlotSize, kSettingsSlots)},
-      {DeviceArea::KeyTable, keys},
-      {DeviceArea::DeviceInfo,
-       emulated::DeviceInfoRecord(kFirmwareVersion, kDeviceTypeMouse, kSettingsSlots, kLightCount, slots, kMacroBlocks)},
-      {DeviceArea::Macro, std::vector<uint8_t>(kMacroBlocks * emulated::kMacroBlockSize, 0)},
-      {DeviceArea::Status, emulated::WiredStatusBlock()},
-      {DeviceArea::LightMemory, std::vector<uint8_t>(kLightMemorySize, 0)},
-      {DeviceArea::KeyLedMap, leds},
-      {DeviceArea::LightStream, std::vector<uint8_t>(emulated::kLightStreamSize, 0)},
-  };
+  model.factoryAreas = emulated::FactoryAreas(
+      {.firmwareVersion = kFirmwareVersion, .deviceType = kDeviceTypeMouse, .settingsSlots = kSettingsSlots,
+       .lightCount = kLightCount, .macroBlocks = kMacroBlocks, .keyTable = keys, .keyLeds = leds,
+       .settings = emulated::RepeatedSlots(FactorySettingsRecord(), kSettingsSlotSize, kSettingsSlots)});
   return model;
 }
 

@@ -12,7 +12,6 @@ constexpr uint8_t kDeviceTypePad = 3;
 constexpr uint8_t kSettingsSlots = 4;
 constexpr size_t kSettingsSlotSize = 64;  // one light record per slot
 constexpr uint8_t kLightCount = 15;
-constexpr size_t kLightMemorySize = 64;
 
 }  // namespace
 
@@ -22,17 +21,10 @@ EmulatedModel PadModel() {
                                    kFirmwareVersion, emulated::PointerDescriptor);
   // Mode 0 (wave), brightness 4, speed 2, red.
   const std::vector<uint8_t> record = emulated::HubLightRecord(0, 4, 2, 0xFF, 0x00, 0x00);
-  model.factoryAreas = {
-      {DeviceArea::Settings, emulated::RepeatedSlots(record, kSettingsSlotSize, kSettingsSlots)},
-      {DeviceArea::KeyTable, {}},
-      {DeviceArea::DeviceInfo,
-       emulated::DeviceInfoRecord(kFirmwareVersion, kDeviceTypePad, kSettingsSlots, kLightCount, 0, 0)},
-      {DeviceArea::Macro, {}},
-      {DeviceArea::Status, emulated::WiredStatusBlock()},
-      {DeviceArea::LightMemory, std::vector<uint8_t>(kLightMemorySize, 0)},
-      {DeviceArea::KeyLedMap, {}},
-      {DeviceArea::LightStream, std::vector<uint8_t>(emulated::kLightStreamSize, 0)},
-  };
+  // No keys and no macros.
+  model.factoryAreas = emulated::FactoryAreas(
+      {.firmwareVersion = kFirmwareVersion, .deviceType = kDeviceTypePad, .settingsSlots = kSettingsSlots,
+       .lightCount = kLightCount, .settings = emulated::RepeatedSlots(record, kSettingsSlotSize, kSettingsSlots)});
   return model;
 }
 
