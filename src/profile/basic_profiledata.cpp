@@ -16,10 +16,6 @@ uint8_t ColourChannel(const Json::Value& info, const char* key) {
   return LowByte(JsonInt(JsonMember(info, key), 255));
 }
 
-uint8_t ByteMember(const Json::Value& object, const char* key) {
-  return LowByte(JsonInt(JsonMember(object, key)));
-}
-
 uint8_t FlagMember(const Json::Value& object, const char* key) {
   return JsonBool(JsonMember(object, key)) ? 1 : 0;
 }
@@ -105,10 +101,10 @@ LightSettings CBasicProfiledata::ReadLightSettings() {
     return light_;
   }
   LightSettings s{};
-  s.mode = ByteMember(info, "SelectItem");
-  s.brightness = ByteMember(info, "Light");
-  s.speed = ByteMember(info, "Speed");
-  s.effect = ByteMember(info, "Fx");
+  s.mode = JsonByteMember(info, "SelectItem");
+  s.brightness = JsonByteMember(info, "Light");
+  s.speed = JsonByteMember(info, "Speed");
+  s.effect = JsonByteMember(info, "Fx");
   s.multiColor = FlagMember(info, "MultiColor");
   s.red = ColourChannel(info, "Red");
   s.green = ColourChannel(info, "Green");
@@ -138,14 +134,14 @@ std::vector<LightListEntry> CBasicProfiledata::ReadLightList() {
     const Json::Value& element = JsonElement(list, i);
     if (!element.isObject()) continue;  // a null (or foreign) element is not present
     LightListEntry& e = result[i];
-    e.mode = ByteMember(element, "LEDREGMode");
-    e.brightness = ByteMember(element, "LEDBrightness");
-    e.speed = ByteMember(element, "LEDSpeed");
+    e.mode = JsonByteMember(element, "LEDREGMode");
+    e.brightness = JsonByteMember(element, "LEDBrightness");
+    e.speed = JsonByteMember(element, "LEDSpeed");
     e.direction = FlagMember(element, "LEDDirection");
     e.multiColor = FlagMember(element, "LEDMultiColor");
-    e.red = ByteMember(element, "red");
-    e.green = ByteMember(element, "green");
-    e.blue = ByteMember(element, "blue");
+    e.red = JsonByteMember(element, "red");
+    e.green = JsonByteMember(element, "green");
+    e.blue = JsonByteMember(element, "blue");
     e.present = 1;
   }
   light_list_ = result;

@@ -251,6 +251,14 @@ std::int64_t JsonInt(const Json::Value& v, std::int64_t fallback) {
   return fallback;
 }
 
+std::uint8_t JsonByteMember(const Json::Value& object, const char* key) {
+  return static_cast<std::uint8_t>(JsonInt(JsonMember(object, key)) & 0xFF);
+}
+
+std::uint16_t JsonWordMember(const Json::Value& object, const char* key) {
+  return static_cast<std::uint16_t>(JsonInt(JsonMember(object, key)) & 0xFFFF);
+}
+
 bool JsonBool(const Json::Value& v, bool fallback) {
   if (v.isBool()) return v.asBool();
   if (v.isNumeric()) return v.asDouble() != 0.0;

@@ -91,6 +91,10 @@ const Json::Value& JsonElement(const Json::Value& v, Json::ArrayIndex i);
 Json::ArrayIndex JsonArraySize(const Json::Value& v);
 // An integral number (an integral double included) or fallback.
 std::int64_t JsonInt(const Json::Value& v, std::int64_t fallback = 0);
+// The low byte, or the low 16 bits, of an integral member (0 when absent):
+// profiles keep a device's bytes and words as plain JSON numbers.
+std::uint8_t JsonByteMember(const Json::Value& object, const char* key);
+std::uint16_t JsonWordMember(const Json::Value& object, const char* key);
 // A boolean, or a number read as "not zero", or fallback.
 bool JsonBool(const Json::Value& v, bool fallback = false);
 // A string or fallback.

@@ -8,10 +8,6 @@ namespace zodez {
 
 namespace {
 
-uint16_t WordOf(const Json::Value& object, const char* key) {
-  return static_cast<uint16_t>(JsonInt(JsonMember(object, key)) & 0xFFFF);
-}
-
 uint32_t Pack(uint16_t high, uint16_t low) { return uint32_t{high} << 16 | low; }
 
 Json::Value NewKeyLight(int position) {
@@ -42,9 +38,9 @@ KeyboardSystemWords CKeyboardProfiledata::ReadKeyboardSystemSettings() {
   system_ = {};
   const Json::Value& s = JsonMember(Section(), "SystemStages");
   if (s.isObject()) {
-    system_ = {Pack(WordOf(s, "RepeatDelay"), WordOf(s, "Repeat")),
-               Pack(WordOf(s, "PollingRate"), WordOf(s, "Key6Flag")),
-               Pack(WordOf(s, "WinFlag"), WordOf(s, "WFlag"))};
+    system_ = {Pack(JsonWordMember(s, "RepeatDelay"), JsonWordMember(s, "Repeat")),
+               Pack(JsonWordMember(s, "PollingRate"), JsonWordMember(s, "Key6Flag")),
+               Pack(JsonWordMember(s, "WinFlag"), JsonWordMember(s, "WFlag"))};
   }
   return system_;
 }
@@ -83,8 +79,8 @@ std::vector<KeyLightEntry> CKeyboardProfiledata::ReadKeyLightGroup(int group, in
       continue;
     }
     const Json::Value& e = element;
-    result[static_cast<std::size_t>(i)] = {LowByte(JsonInt(JsonMember(e, "Red"))), LowByte(JsonInt(JsonMember(e, "Green"))),
-                                           LowByte(JsonInt(JsonMember(e, "Blue"))), LowByte(JsonInt(JsonMember(e, "Alpha")))};
+    result[static_cast<std::size_t>(i)] = {JsonByteMember(e, "Red"), JsonByteMember(e, "Green"),
+                                           JsonByteMember(e, "Blue"), JsonByteMember(e, "Alpha")};
   }
   group_ = result;
   return result;

@@ -9,10 +9,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint8_t LowByte(const Json::Value& step, const char* key) {
-  return static_cast<uint8_t>(JsonInt(JsonMember(step, key)) & 0xFF);
-}
-
 int32_t Low32(const Json::Value& step, const char* key) {
   return static_cast<int32_t>(static_cast<uint32_t>(JsonInt(JsonMember(step, key))));
 }
@@ -31,14 +27,14 @@ std::vector<LightEffect> ParseLightEffects(const Json::Value& effectDocument) {
   for (Json::ArrayIndex i = 0; i < JsonArraySize(list); ++i) {
     const Json::Value& step = JsonElement(list, i);
     LightEffect effect;
-    effect.mode = LowByte(step, "LEDREGMode");
-    effect.direction = LowByte(step, "LEDDirection");
-    effect.brightness = LowByte(step, "LEDBrightness");
-    effect.speed = LowByte(step, "LEDSpeed");
-    effect.multiColor = LowByte(step, "LEDMultiColor");
-    effect.red = LowByte(step, "red");
-    effect.green = LowByte(step, "green");
-    effect.blue = LowByte(step, "blue");
+    effect.mode = JsonByteMember(step, "LEDREGMode");
+    effect.direction = JsonByteMember(step, "LEDDirection");
+    effect.brightness = JsonByteMember(step, "LEDBrightness");
+    effect.speed = JsonByteMember(step, "LEDSpeed");
+    effect.multiColor = JsonByteMember(step, "LEDMultiColor");
+    effect.red = JsonByteMember(step, "red");
+    effect.green = JsonByteMember(step, "green");
+    effect.blue = JsonByteMember(step, "blue");
     effect.time = Low32(step, "Time");
     effect.cycle = Low32(step, "Cyle");
     effects.push_back(effect);

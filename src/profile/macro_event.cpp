@@ -48,7 +48,7 @@ MacroEvent EncodeMacroEvent(const Json::Value& event) {
   encoded.bytes[0] = static_cast<uint8_t>(delay & 0xFF);
   encoded.bytes[1] = static_cast<uint8_t>(delay >> 8);
   encoded.bytes[2] = static_cast<uint8_t>(kind | (press ? kPressBit : 0));
-  encoded.bytes[3] = static_cast<uint8_t>(JsonInt(JsonMember(event, "Button")) & 0xFF);
+  encoded.bytes[3] = JsonByteMember(event, "Button");
   return encoded;
 }
 

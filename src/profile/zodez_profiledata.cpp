@@ -6,28 +6,20 @@ namespace zodez {
 
 namespace {
 
-uint8_t ByteOf(const Json::Value& object, const char* key) {
-  return LowByte(JsonInt(JsonMember(object, key)));
-}
-
-uint16_t WordOf(const Json::Value& object, const char* key) {
-  return static_cast<uint16_t>(JsonInt(JsonMember(object, key)) & 0xFFFF);
-}
-
 DpiStage ParseStage(const Json::Value& stage) {
   DpiStage s;
-  s.enabled = ByteOf(stage, "StageActive");
-  s.xyFlag = ByteOf(stage, "StageXY");
-  s.dpiX = WordOf(stage, "StageDPIX");
-  s.dpiY = WordOf(stage, "StageDPIY");
-  s.red = ByteOf(stage, "StageColorR");
-  s.green = ByteOf(stage, "StageColorG");
-  s.blue = ByteOf(stage, "StageColorB");
+  s.enabled = JsonByteMember(stage, "StageActive");
+  s.xyFlag = JsonByteMember(stage, "StageXY");
+  s.dpiX = JsonWordMember(stage, "StageDPIX");
+  s.dpiY = JsonWordMember(stage, "StageDPIY");
+  s.red = JsonByteMember(stage, "StageColorR");
+  s.green = JsonByteMember(stage, "StageColorG");
+  s.blue = JsonByteMember(stage, "StageColorB");
   return s;
 }
 
 uint16_t ActiveIndexOf(const Json::Value& section, const char* object) {
-  return WordOf(JsonMember(section, object), "StageActive");
+  return JsonWordMember(JsonMember(section, object), "StageActive");
 }
 
 }  // namespace
@@ -60,7 +52,7 @@ std::vector<DpiStage> CZodezProfiledata::ReadDpiStages() {
   const Json::Value& list = JsonMember(dpi, "StageDPIs");
   stages_.clear();
   for (Json::ArrayIndex i = 0; i < JsonArraySize(list); ++i) stages_.push_back(ParseStage(JsonElement(list, i)));
-  active_stage_ = static_cast<int>(JsonInt(JsonMember(dpi, "StageActive")) & 0xFF);
+  active_stage_ = JsonByteMember(dpi, "StageActive");
   return stages_;
 }
 
@@ -90,11 +82,11 @@ SystemSettings CZodezProfiledata::ReadSystemSettings() {
   system_ = SystemSettings{};
   const Json::Value& stages = JsonMember(Section(), "SystemStages");
   if (stages.isObject()) {
-    system_.doubleClickLevel = WordOf(stages, "DoubleClickTime");
-    system_.pointerSpeed = WordOf(stages, "ZodezSpeed");
-    system_.precision = WordOf(stages, "PointerPrecision");
-    system_.pageScroll = WordOf(stages, "ScorllPage");
-    system_.wheelLines = WordOf(stages, "WheelScorlllinse");
+    system_.doubleClickLevel = JsonWordMember(stages, "DoubleClickTime");
+    system_.pointerSpeed = JsonWordMember(stages, "ZodezSpeed");
+    system_.precision = JsonWordMember(stages, "PointerPrecision");
+    system_.pageScroll = JsonWordMember(stages, "ScorllPage");
+    system_.wheelLines = JsonWordMember(stages, "WheelScorlllinse");
     system_.pollingIndex = ActiveIndexOf(Section(), "ReportStages");
     system_.liftOffIndex = static_cast<uint8_t>(ActiveIndexOf(Section(), "HeightStages"));
   }
@@ -136,8 +128,8 @@ std::vector<CorrectionEntry> CZodezProfiledata::ReadCorrectionList() {
   corrections_.clear();
   for (Json::ArrayIndex i = 0; i < JsonArraySize(list); ++i) {
     const Json::Value& element = JsonElement(list, i);
-    corrections_.push_back({ByteOf(element, "CorrectPixThresh"), ByteOf(element, "CorrectMinSq"),
-                            ByteOf(element, "CorrectSelect"),
+    corrections_.push_back({JsonByteMember(element, "CorrectPixThresh"), JsonByteMember(element, "CorrectMinSq"),
+                            JsonByteMember(element, "CorrectSelect"),
                             WidenText(JsonString(JsonMember(element, "CorrectName")))});
   }
   return corrections_;
