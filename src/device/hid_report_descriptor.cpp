@@ -299,17 +299,34 @@ class Parser {
     return false;
   }
 
-  void AddArrayField(HidReportType type, uint32_t position, size_t at) {
-    if (!RoomForCaps(at)) return;
-    HidButtonCaps caps;
+  // What every field takes from where it stands: its report, its place in
+  // it, and the logical range in force.
+  template <class Caps>
+  Caps FieldAt(HidReportType type, uint32_t bitPosition, uint32_t bitSize, uint32_t count) const {
+    Caps caps;
     caps.reportType = type;
     caps.reportId = global_.reportId;
-    caps.isArray = true;
-    caps.bitPosition = position;
-    caps.bitSize = global_.reportSize;
-    caps.reportCount = global_.reportCount;
+    caps.bitPosition = bitPosition;
+    caps.bitSize = bitSize;
+    caps.reportCount = count;
     caps.logicalMin = LogicalMinOf(global_);
     caps.logicalMax = LogicalMaxOf(global_);
+    return caps;
+  }
+
+  // The usages of a variable field (buttons or values).
+  template <class Caps>
+  static void SetUsages(Caps& caps, const HidUsageRange& range, bool isRange) {
+    caps.usagePage = range.usagePage;
+    caps.usageMin = range.usageMin;
+    caps.usageMax = range.usageMax;
+    caps.isRange = isRange;
+  }
+
+  void AddArrayField(HidReportType type, uint32_t position, size_t at) {
+    if (!RoomForCaps(at)) return;
+    auto caps = FieldAt<HidButtonCaps>(type, position, global_.reportSize, global_.reportCount);
+    caps.isArray = true;
     for (const LocalUsage& usage : local_.usages) caps.arrayUsages.push_back(Resolve(usage));
     if (caps.arrayUsages.empty()) {
       caps.usagePage = global_.usagePage;
@@ -359,35 +376,15 @@ class Parser {
 
   void AddVariableButtons(HidReportType type, const HidUsageRange& range, uint32_t bitPosition,
                           uint32_t count, bool isRange) {
-    HidButtonCaps caps;
-    caps.reportType = type;
-    caps.reportId = global_.reportId;
-    caps.usagePage = range.usagePage;
-    caps.usageMin = range.usageMin;
-    caps.usageMax = range.usageMax;
-    caps.isRange = isRange;
-    caps.bitPosition = bitPosition;
-    caps.bitSize = 1;
-    caps.reportCount = count;
-    caps.logicalMin = LogicalMinOf(global_);
-    caps.logicalMax = LogicalMaxOf(global_);
+    auto caps = FieldAt<HidButtonCaps>(type, bitPosition, 1, count);
+    SetUsages(caps, range, isRange);
     collections_.back().buttonCaps.push_back(std::move(caps));
   }
 
   void AddValues(HidReportType type, const HidUsageRange& range, uint32_t bitPosition, uint32_t count,
                  bool isRange) {
-    HidValueCaps caps;
-    caps.reportType = type;
-    caps.reportId = global_.reportId;
-    caps.usagePage = range.usagePage;
-    caps.usageMin = range.usageMin;
-    caps.usageMax = range.usageMax;
-    caps.isRange = isRange;
-    caps.bitPosition = bitPosition;
-    caps.bitSize = global_.reportSize;
-    caps.reportCount = count;
-    caps.logicalMin = LogicalMinOf(global_);
-    caps.logicalMax = LogicalMaxOf(global_);
+    auto caps = FieldAt<HidValueCaps>(type, bitPosition, global_.reportSize, count);
+    SetUsages(caps, range, isRange);
     caps.physicalMin = PhysicalMinOf(global_);
     caps.physicalMax = PhysicalMaxOf(global_);
     collections_.back().valueCaps.push_back(caps);
