@@ -227,6 +227,14 @@ TEST_P(ZodezctlErrors, ExitCodeAndMessage) {
   const RunResult result = c.emulatedMouse ? box.Run(args) : box.RunRaw(args);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+
+  // With --json the same failure is also one document on stdout.
+  args.insert(args.begin(), "--json");
+  const RunResult asJson = c.emulatedMouse ? box.Run(args) : box.RunRaw(args);
+  EXPECT_EQ(asJson.exitCode, c.exitCode) << asJson.err;
+  const Json::Value document = ParseJsonText(asJson.out);
+  EXPECT_EQ(document["error"]["exit"].asInt(), c.exitCode) << asJson.out;
+  EXPECT_FALSE(document["error"]["message"].asString().empty()) << asJson.out;
 }
 
 const std::vector<std::string> kDisableStages2To6[] = {{"mouse", "stage-enable", "2", "off"}, {"mouse", "stage-enable", "3", "off"},

@@ -2,14 +2,38 @@
 // window. main() parses the global options, dispatches to a command group
 // and turns a CliError into its message and exit code.
 
+#include <json/value.h>
+
 #include <iostream>
+#include <string_view>
 
 #include "cli_error.h"
 #include "commands.h"
+#include "output.h"
 
 namespace {
 
 using namespace zodez::ctl;
+
+// Whether --json stands anywhere on the line; known before parsing, so a
+// line that fails to parse is reported the same way.
+bool WantsJson(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--json") return true;
+  }
+  return false;
+}
+
+// The message on stderr; with --json also one document on stdout, so a
+// script reads every outcome, failures included, from the same place.
+void ReportFailure(const std::string& message, int exitCode, bool json) {
+  std::cerr << "zodezctl: " << message << "\n";
+  if (!json) return;
+  Json::Value document;
+  document["error"]["exit"] = exitCode;
+  document["error"]["message"] = message;
+  Output(std::cout, true).PrintJson(document);
+}
 
 // "mouse dpi" for words {"mouse", "dpi", ...}: the longest topic with help.
 std::string HelpTopic(const std::vector<std::string>& words) {
@@ -23,8 +47,13 @@ int Run(int argc, char** argv) {
   if (line.global.help || line.words.empty()) {
     const std::string text = HelpText(HelpTopic(line.words));
     if (text.empty()) UsageFail("unknown command \"" + line.words.front() + "\"; see zodezctl --help");
-    (line.global.help ? std::cout : std::cerr) << text;
-    return line.global.help ? kExitOk : kExitUsage;
+    if (line.global.help) {
+      std::cout << text;
+      return kExitOk;
+    }
+    std::cerr << text;
+    if (line.global.json) UsageFail("no command given; see zodezctl --help");
+    return kExitUsage;
   }
   const std::string group = line.words.front();
   CommandWords words(std::vector<std::string>(line.words.begin() + 1, line.words.end()));
@@ -59,13 +88,14 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool json = WantsJson(argc, argv);
   try {
     return Run(argc, argv);
   } catch (const CliError& error) {
-    std::cerr << "zodezctl: " << error.what() << "\n";
+    ReportFailure(error.what(), error.ExitCode(), json);
     return error.ExitCode();
   } catch (const std::exception& error) {
-    std::cerr << "zodezctl: unexpected failure: " << error.what() << "\n";
+    ReportFailure(std::string("unexpected failure: ") + error.what(), kExitFileError, json);
     return kExitFileError;
   }
 }
