@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kLogCategory = "http";
 constexpr long kPollSliceMs = 50;  // how often a transfer looks at its stop token and timeouts
+constexpr long kMaxRedirects = 10;
 constexpr long kProxyLookupLimitMs = 60000;  // when no connect timeout bounds the look-up
 
 struct ClientState {
@@ -99,6 +101,15 @@ bool UrlCanBeSplit(const std::string& url) {
   return ok;
 }
 
+bool IsHttpsUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "https:";
+  if (url.size() < kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  }
+  return true;
+}
+
 struct RequestPlan {
   std::string verb;  // "GET" or "POST"
   std::string url;
@@ -164,6 +175,15 @@ void ConfigureRequest(CURL* easy, const RequestPlan& plan, const std::string& pr
   const HttpClientSettings& settings = plan.settings;
   curl_easy_setopt(easy, CURLOPT_URL, plan.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  // Redirects are followed as the platform HTTP stacks do by default: at
+  // most ten, and never from https down to plain http. The request goes on
+  // as it was, body included: the Content-Length header below is ours and
+  // stays on every follow, so a follow without the body would leave the
+  // server waiting for bytes that never come.
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(plan.url) ? "https" : "http,https");
+  curl_easy_setopt(easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -153,6 +153,33 @@ TEST_F(HttpClientTest, ReturnsWhateverBodyTheServerSends) {
   }
 }
 
+ServerReply Redirect(int status, const std::string& location, const std::string& body) {
+  return {{"HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location +
+               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n",
+           body}};
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedToTheFinalAnswer) {
+  LoopbackServer target([](const std::string&) { return HttpReply(200, "final"); });
+  for (int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    LoopbackServer first([&](const std::string&) { return Redirect(status, target.Url("/new"), "moved"); });
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+    EXPECT_EQ(HttpRequest("POST", first.Url("/old"), Bytes("app_key=a"), buffer_), 5);
+    EXPECT_EQ(Text(buffer_), "final") << "only the final answer reaches the buffer";
+    // The request goes on whole: its own Content-Length always matches a body.
+    const std::string request = target.Requests().back();
+    EXPECT_EQ(RequestHeaderLines(request)[0], "POST /new HTTP/1.1");
+    EXPECT_EQ(RequestBody(request), "app_key=a");
+  }
+}
+
+TEST_F(HttpClientTest, RedirectLoopEndsAfterTenFollows) {
+  LoopbackServer looping([](const std::string&) { return Redirect(302, "/again", "loop"); });
+  HttpRequest("GET", looping.Url("/start"), {}, buffer_);
+  EXPECT_EQ(looping.Requests().size(), 11u) << "the first request and ten follows";
+}
+
 TEST_F(HttpClientTest, LongerReplyIsCutAtTheBufferKeepingItsTerminator) {
   const std::string body(5000, 'z');
   LoopbackServer server([&](const std::string&) { return ChunkedReply({body.substr(0, 40), body.substr(40)}); });

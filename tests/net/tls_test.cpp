@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "loopback_server.h"
 #include "net/http_client.h"
 #include "temp_path.h"
 
@@ -88,6 +89,8 @@ class TlsServer {
     SSL_CTX_free(context_);
   }
   std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/api/updates"; }
+  // Answers every request with a redirect to URL instead of "ok".
+  void RedirectTo(std::string url) { redirect_to_ = std::move(url); }
   int Requests() const { return requests_; }
 
  private:
@@ -115,7 +118,10 @@ class TlsServer {
       request.append(block, static_cast<size_t>(got));
     }
     ++requests_;
-    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    const std::string reply =
+        redirect_to_.empty()
+            ? "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"
+            : "HTTP/1.1 302 Found\r\nLocation: " + redirect_to_ + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
     SSL_shutdown(ssl);
   }
@@ -125,6 +131,7 @@ class TlsServer {
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> requests_{0};
+  std::string redirect_to_;  // set before the first request
   std::thread thread_;
 };
 
@@ -172,6 +179,27 @@ TEST(HttpsTest, OnlyTrustedCertificatesCarryTheRequest) {
   SetHttpClientDefaults(HttpClientSettings{});
   SetProxyResolver(nullptr);
   std::filesystem::remove(ca_file);
+}
+
+TEST(HttpsTest, ARedirectNeverLeadsDownToPlainHttp) {
+  SetProxyResolver(std::make_shared<DirectOnly>());
+  const TestCertificate certificate;
+  test::LoopbackServer plain([](const std::string&) { return test::HttpReply(200, "in the clear"); });
+  TlsServer server(certificate);
+  server.RedirectTo(plain.Url("/api/updates"));
+  HttpClientSettings settings;
+  settings.certificate_check = 0;
+  settings.connect_timeout_ms = 2000;
+  settings.receive_timeout_ms = 2000;
+  SetHttpClientDefaults(settings);
+  ResetHttpClientSettings();
+  std::vector<char> buffer(64, '\0');
+  EXPECT_EQ(HttpRequest("GET", server.Url(), {}, buffer), 0);
+  EXPECT_EQ(std::string(buffer.data()), "");
+  EXPECT_EQ(server.Requests(), 1);
+  EXPECT_TRUE(plain.Requests().empty()) << "the request went on without TLS";
+  SetHttpClientDefaults(HttpClientSettings{});
+  SetProxyResolver(nullptr);
 }
 
 }  // namespace
