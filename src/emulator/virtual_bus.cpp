@@ -88,9 +88,11 @@ struct EmulatedBus::Impl {
       auto found = std::find(devices.begin(), devices.end(), device);
       if (found == devices.end()) return false;
       devices.erase(found);
+      // The change is signalled before the connections drop, so whoever sees
+      // a read fail for the unplug also finds the change event set.
+      Signal(changeFd);
       device->internal().Disconnect();
     }
-    Signal(changeFd);
     Signal(wakeFd);
     return true;
   }
