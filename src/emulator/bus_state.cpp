@@ -1,5 +1,6 @@
 // Saving and restoring the memory of every device on the bus.
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -31,12 +32,38 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   return true;
 }
 
+// The saved devices a bus with PLUGGED devices does not stand for: the n-th
+// saved device of a kind is the n-th plugged one, so what a kind has beyond
+// its plugged count (and every kind not plugged) stays in the file.
+std::vector<emulated::DeviceState> NotPluggedNow(std::vector<emulated::DeviceState> saved,
+                                                 const std::vector<emulated::DeviceState>& plugged) {
+  std::vector<emulated::DeviceState> kept;
+  std::vector<bool> replaced(plugged.size(), false);
+  for (emulated::DeviceState& state : saved) {
+    bool standsFor = false;
+    for (std::size_t i = 0; i < plugged.size() && !standsFor; ++i) {
+      if (!replaced[i] && plugged[i].kind == state.kind) replaced[i] = standsFor = true;
+    }
+    if (!standsFor) kept.push_back(std::move(state));
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool EmulatedBus::SaveState(const std::string& path, std::string& error) const {
   std::vector<emulated::DeviceState> states;
   for (const auto& device : Devices()) {
     states.push_back({device->Kind(), device->HidVersion(), device->internal().firmware.Areas()});
+  }
+  // Devices saved earlier but not plugged now keep their memory in the file;
+  // a file that cannot be read as a state file is not replaced.
+  std::error_code ignored;
+  if (std::filesystem::exists(path, ignored)) {
+    std::string bytes;
+    std::vector<emulated::DeviceState> saved;
+    if (!ReadWholeFile(path, bytes, error) || !emulated::DecodeState(bytes, saved, error)) return false;
+    for (emulated::DeviceState& state : NotPluggedNow(std::move(saved), states)) states.push_back(std::move(state));
   }
   if (!WriteFileAtomic(path, emulated::EncodeState(states))) {
     error = "cannot write the state file " + path;

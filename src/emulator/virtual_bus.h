@@ -36,9 +36,11 @@ class EmulatedBus : public IHidNodeSource, public std::enable_shared_from_this<E
   // The first plugged device of that kind, or null.
   std::shared_ptr<EmulatedDevice> FindDevice(EmulatedKind kind) const;
 
-  // Saves every plugged device's memory to one file, atomically. LoadState
-  // gives the n-th device of a kind in the file to the n-th plugged device of
-  // that kind; a damaged, foreign or mismatching file changes nothing.
+  // Saves every plugged device's memory to one file, atomically; devices the
+  // file already holds that are not plugged now stay in it, and a file that
+  // is not a readable state file is not replaced. LoadState gives the n-th
+  // device of a kind in the file to the n-th plugged device of that kind; a
+  // damaged, foreign or mismatching file changes nothing.
   bool SaveState(const std::string& path, std::string& error) const;
   bool LoadState(const std::string& path, std::string& error);
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 
 #include "device/device_tables.h"
@@ -396,6 +397,35 @@ TEST_F(StateFileTest, SaveAndLoadRestoreEveryDevice) {
   EXPECT_EQ(fresh->FindDevice(EmulatedKind::Headset)->ReadArea(DeviceArea::Settings),
             HeadsetModel().factoryAreas.at(DeviceArea::Settings))
       << "a device the file does not hold keeps its memory";
+}
+
+TEST_F(StateFileTest, DevicesNotPluggedNowKeepTheirSavedMemory) {
+  Use("mouse,pad");
+  const std::string path = TempFile("kept.state");
+  std::filesystem::remove(path);
+  std::string error;
+  ASSERT_TRUE(bus->FindDevice(EmulatedKind::Mouse)->WriteArea(DeviceArea::KeyTable, 0, Bytes(48, 0x30)));
+  ASSERT_TRUE(bus->FindDevice(EmulatedKind::Pad)->WriteArea(DeviceArea::Settings, 0, Bytes(21, 0x01)));
+  ASSERT_TRUE(bus->SaveState(path, error)) << error;
+  const std::vector<uint8_t> savedMouseKeys = bus->FindDevice(EmulatedKind::Mouse)->ReadArea(DeviceArea::KeyTable);
+
+  // A run with the pad alone changes the pad and saves: the mouse stays.
+  std::string createError;
+  auto padOnly = CreateEmulatedBus("pad", createError);
+  ASSERT_TRUE(padOnly && padOnly->LoadState(path, error)) << error;
+  ASSERT_TRUE(padOnly->FindDevice(EmulatedKind::Pad)->WriteArea(DeviceArea::Settings, 0, Bytes(21, 0x02)));
+  ASSERT_TRUE(padOnly->SaveState(path, error)) << error;
+
+  auto both = CreateEmulatedBus("mouse,pad", createError);
+  ASSERT_TRUE(both && both->LoadState(path, error)) << error;
+  EXPECT_EQ(both->FindDevice(EmulatedKind::Mouse)->ReadArea(DeviceArea::KeyTable), savedMouseKeys);
+  EXPECT_EQ(both->FindDevice(EmulatedKind::Pad)->ReadArea(DeviceArea::Settings, 0, 21), Bytes(21, 0x02));
+
+  // A file that is not a state file is neither read nor replaced.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[General]\nlanguage=1\n";
+  EXPECT_FALSE(both->SaveState(path, error));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[General]\nlanguage=1\n");
 }
 
 TEST_F(StateFileTest, RefusedFilesLeaveTheFactoryState) {
