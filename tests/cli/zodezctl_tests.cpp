@@ -128,23 +128,6 @@ TEST(ZodezctlButtons, ReassignedButtonsKeepTheirSlotsAcrossRuns) {
   EXPECT_EQ(std::vector<uint8_t>(table.begin() + 27, table.begin() + 30), (std::vector<uint8_t>{0x14, 0x64, 0x03}));
 }
 
-TEST(ZodezctlButtons, SlotMatchingPrefersTheCodesTheProfileWrote) {
-  // Key table with left and right swapped, as a profile with them swapped
-  // leaves it; the factory codes alone would map each to the other's slot.
-  std::vector<uint8_t> table(48, 0);
-  const uint8_t rows[][3] = {{0x10, 0x02, 0}, {0x10, 0x01, 0}, {0x10, 0x04, 0}, {0x10, 0x01, 0}};
-  for (std::size_t s = 0; s < std::size(rows); ++s) std::copy(rows[s], rows[s] + 3, table.begin() + 3 * s);
-  std::vector<KeyListEntry> keys(11);
-  keys[0].current = {0x10, 0x02, 0};
-  keys[1].current = {0x10, 0x01, 0};
-  keys[2].current = {0x10, 0x01, 0};  // middle also left: takes the next left slot
-  const ButtonSlotMap map = ctl::MatchButtonSlots(table, 16, keys);
-  EXPECT_EQ(map.at(0), 0);
-  EXPECT_EQ(map.at(1), 1);
-  EXPECT_EQ(map.at(2), 3);
-  EXPECT_EQ(map.at(3), zodez_layout::kNoSlot);  // neither its code nor its factory code is present
-}
-
 TEST(ZodezctlProfiles, SwitchingProfilesWritesTheSelectedOneToTheMouse) {
   CtlSandbox box;
   ASSERT_EQ(box.Run({"mouse", "dpi", "2", "1600"}).exitCode, 0);

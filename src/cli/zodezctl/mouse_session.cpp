@@ -1,12 +1,11 @@
 #include "mouse_session.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "cli_error.h"
+#include "profile/button_slots.h"
 #include "profile/json_file.h"
 #include "profile/macro_library.h"
 #include "profile/profile_conversion.h"
@@ -43,91 +42,10 @@ MouseLink::MouseLink(Session& session)
 
 MouseLink::~MouseLink() { channel_.Close(); }
 
-namespace {
-
-constexpr const char* kSlotMemoryFile = "key-slots.json";
-
-std::string ModelKey(const DeviceSlot& row) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04x:%04x", row.vendorId, row.productId);
-  return text;
-}
-
-bool EveryButtonMapped(const ButtonSlotMap& map) {
-  for (std::size_t b = 0; b < ZodezFactoryButtons().size(); ++b) {
-    auto it = map.find(static_cast<int>(b));
-    if (it == map.end() || it->second == zodez_layout::kNoSlot) return false;
-  }
-  return true;
-}
-
-// The remembered slots of the model, when they fit this table: one distinct
-// slot below slotCount per button.
-std::optional<ButtonSlotMap> RememberedSlots(const AppPaths& paths, const std::string& model, std::size_t slotCount) {
-  const Json::Value slots = JsonMember(ReadJsonDocument(paths.ConfigFolder() / kSlotMemoryFile), model.c_str());
-  if (JsonArraySize(slots) != ZodezFactoryButtons().size()) return std::nullopt;
-  ButtonSlotMap map;
-  for (std::size_t key = 0; key < slotCount; ++key) map[static_cast<int>(key)] = zodez_layout::kNoSlot;
-  std::vector<bool> taken(slotCount, false);
-  for (Json::ArrayIndex b = 0; b < slots.size(); ++b) {
-    const std::int64_t slot = JsonInt(slots[b], -1);
-    if (slot < 0 || static_cast<std::size_t>(slot) >= slotCount || taken[static_cast<std::size_t>(slot)]) return std::nullopt;
-    taken[static_cast<std::size_t>(slot)] = true;
-    map[static_cast<int>(b)] = static_cast<int>(slot);
-  }
-  return map;
-}
-
-// Best effort: a map that cannot be stored is found again next time.
-void RememberSlots(const AppPaths& paths, const std::string& model, const ButtonSlotMap& map) {
-  std::error_code error;
-  std::filesystem::create_directories(paths.ConfigFolder(), error);
-  const std::filesystem::path file = paths.ConfigFolder() / kSlotMemoryFile;
-  Json::Value document = ReadJsonDocument(file);
-  if (!document.isObject()) document = Json::objectValue;
-  Json::Value slots = Json::arrayValue;
-  for (std::size_t b = 0; b < ZodezFactoryButtons().size(); ++b) slots.append(map.at(static_cast<int>(b)));
-  document[model] = slots;
-  (void)wirtejsonFile(file, document);
-}
-
-}  // namespace
-
 void MouseLink::AdoptSlots(const AppPaths& paths, std::span<const KeyListEntry> keys) {
-  const std::string model = ModelKey(device_.row);
-  const std::size_t slotCount = protocol_->DeviceInfo().keyCount();
-  if (auto remembered = RememberedSlots(paths, model, slotCount)) {
-    protocol_->SetSlots(std::move(*remembered));
-    return;
-  }
-  if (EveryButtonMapped(protocol_->Slots())) {
-    RememberSlots(paths, model, protocol_->Slots());
-    return;
-  }
-  protocol_->SetSlots(MatchButtonSlots(protocol_->KeyTable(), slotCount, keys));
-}
-
-ButtonSlotMap MatchButtonSlots(std::span<const uint8_t> keyTable, std::size_t slotCount,
-                               std::span<const KeyListEntry> keys) {
-  slotCount = std::min(slotCount, keyTable.size() / 3);
-  ButtonSlotMap map;
-  for (std::size_t key = 0; key < slotCount; ++key) map[static_cast<int>(key)] = zodez_layout::kNoSlot;
-  const auto buttons = ZodezFactoryButtons();
-  std::vector<bool> taken(slotCount, false);
-  std::vector<bool> placed(buttons.size(), false);
-  const auto place = [&](std::size_t button, KeyAssignment code) {
-    if (placed[button] || code == KeyAssignment{}) return;
-    for (std::size_t slot = 0; slot < slotCount; ++slot) {
-      const KeyAssignment held{keyTable[3 * slot], keyTable[3 * slot + 1], keyTable[3 * slot + 2]};
-      if (taken[slot] || held != code) continue;
-      taken[slot] = placed[button] = true;
-      map[static_cast<int>(button)] = static_cast<int>(slot);
-      return;
-    }
-  };
-  for (std::size_t b = 0; b < buttons.size() && b < keys.size(); ++b) place(b, keys[b].current);
-  for (std::size_t b = 0; b < buttons.size(); ++b) place(b, buttons[b].defaultCode);
-  return map;
+  const ButtonSlotMemory memory(paths.ConfigFolder() / kButtonSlotMemoryFile);
+  protocol_->SetSlots(memory.Choose(ButtonSlotModel(device_.row.vendorId, device_.row.productId), protocol_->Slots(),
+                                    protocol_->KeyTable(), protocol_->DeviceInfo().keyCount(), keys));
 }
 
 MouseProfile::MouseProfile(const AppPaths& paths)

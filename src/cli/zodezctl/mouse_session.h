@@ -27,13 +27,9 @@ class MouseLink {
   MouseLink& operator=(const MouseLink&) = delete;
 
   ZodezDeviceProtocol& Protocol() { return *protocol_; }
-  // Settles which key table slot each button owns. The slots of a mouse
-  // model never move, so the map found on the first contact (from the
-  // factory codes, when every button is found) is remembered in the config
-  // folder and used from then on; the factory codes themselves move as soon
-  // as a button is reassigned. Without a complete map the codes of `keys`
-  // (the profile the mouse holds) are matched instead. Call before changing
-  // the profile.
+  // Settles which key table slot each button owns, with the slot memory of
+  // the config folder (profile/button_slots.h); `keys` is the profile the
+  // mouse holds. Call before changing the profile.
   void AdoptSlots(const AppPaths& paths, std::span<const KeyListEntry> keys);
 
   bool Wireless() const { return channel_.IsWireless(); }
@@ -71,16 +67,6 @@ class MouseProfile {
   ProfileList list_;
   CZodezProfiledata data_;
 };
-
-// The slot of each factory button in a key table that may hold the user's
-// assignments: first a slot carrying the button's current code from keys,
-// then one carrying its factory code; each slot serves one button, and empty
-// codes are not matched (any empty slot would do). Keys 0 .. slotCount - 1
-// without a slot hold kNoSlot, as in BuildButtonSlotMap. The factory-code
-// map alone loses a reassigned button on the next connection, and its slot
-// would then be written as 00 00 00.
-ButtonSlotMap MatchButtonSlots(std::span<const uint8_t> keyTable, std::size_t slotCount,
-                               std::span<const KeyListEntry> keys);
 
 // Throws a CliError (exit 3) naming what the mouse did not take, when the
 // result of a write is not 1.
