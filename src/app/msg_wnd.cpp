@@ -61,6 +61,9 @@ void CMsgWnd::SetMessageBoxDpi(int dpi) {
 }
 
 void CMsgWnd::InitWindow() {
+  // A box starts at the scale every window has (96 until a DPI was set), so
+  // asking for that DPI changes nothing and asking for another applies it.
+  m_dpi = m_pm.GetDPI();
   m_closeButton = m_pm.FindControl("closebtn");
   if (HWND host = GetHWND()) host->installEventFilter(new MessageKeys(host, *this));
 }

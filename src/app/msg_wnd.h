@@ -32,7 +32,7 @@ class CMsgWnd : public WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
 
  private:
-  int m_dpi = 96;
+  int m_dpi = 96;  // the box's DPI; taken from its paint manager when the window is made
   CControlUI* m_closeButton = nullptr;
 };
 

@@ -25,13 +25,21 @@ std::vector<CPaintManagerUI*>& Managers() {
   return managers;
 }
 
+double ValidScale(double scale) { return std::clamp(scale, 0.5, 4.0); }
+
+// The scale SetAllDPI gave every window; a window made later starts with it.
+double& ProcessScale() {
+  static double scale = 1.0;
+  return scale;
+}
+
 DWORD Now() {
   return static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch() & 0xFFFFFFFF);
 }
 
 }  // namespace
 
-CPaintManagerUI::CPaintManagerUI() {
+CPaintManagerUI::CPaintManagerUI() : m_scale(ProcessScale()) {
   Managers().push_back(this);
 }
 
@@ -128,13 +136,14 @@ void CPaintManagerUI::Invalidate() {
 }
 
 void CPaintManagerUI::SetScale(double scale) {
-  m_scale = std::clamp(scale, 0.5, 4.0);
+  m_scale = ValidScale(scale);
   ClearImageCache();  // SVG images are rendered for the scale
   NeedLayout();
 }
 
 void CPaintManagerUI::SetAllDPI(int dpi) {
   for (CPaintManagerUI* manager : Managers()) manager->SetDPI(dpi);
+  ProcessScale() = ValidScale(dpi / 96.0);
 }
 
 // ---------------------------------------------------------------- lookup

@@ -107,7 +107,8 @@ class CPaintManagerUI {
   double GetScale() const { return m_scale; }
   void SetScale(double scale);
   int Scale(int value) const { return static_cast<int>(value * m_scale + 0.5); }
-  // The same scale as dots per inch (96 = 1.0), for this window or all.
+  // The same scale as dots per inch (96 = 1.0), for this window or all;
+  // SetAllDPI also sets the scale every paint manager made later starts with.
   int GetDPI() const { return static_cast<int>(m_scale * 96 + 0.5); }
   void SetDPI(int dpi) { SetScale(dpi / 96.0); }
   static void SetAllDPI(int dpi);

@@ -97,6 +97,25 @@ TEST_F(MessageBoxTest, TitleTextAndButtonsComeFromTheArguments) {
   }
 }
 
+TEST_F(MessageBoxTest, BoxIsDrawnAtTheAskedDpiWhateverTheWindowsHadBefore) {
+  struct Case {
+    int before;  // DPI every window has when the box is made
+    int asked;
+  };
+  for (const Case& c : {Case{144, 96}, Case{96, 144}, Case{120, 120}}) {
+    CPaintManagerUI::SetAllDPI(c.before);
+    int dpi = 0;
+    test::WhenOpen<CMsgWnd>([&](CMsgWnd& box) {
+      dpi = box.GetPaintManager().GetDPI();
+      box.Close(0);
+    });
+    ShowMessageBox(nullptr, "", "", c.asked, false, MessageButtons::Ok);
+    EXPECT_EQ(dpi, c.asked) << c.before << " then " << c.asked;
+    CPaintManagerUI later;  // a window made afterwards starts at the applied DPI
+    EXPECT_EQ(later.GetDPI(), c.asked) << c.before << " then " << c.asked;
+  }
+}
+
 TEST_F(MessageBoxTest, UnsupportedDpiIsTracedAndReplacedBy96) {
   struct Case {
     int asked;
