@@ -40,6 +40,19 @@ struct DeviceSlot {
   bool IsFree() const { return present == 0 && path.empty(); }
 };
 
+// The slot rule, in two steps: a row is a candidate when the interface's
+// path names its vendor, product, interface and collection; it is claimed
+// only when the opened interface's top-level collection also reports the
+// row's usage page and usage.
+inline bool SlotPathKeyMatches(const DeviceSlot& row, uint16_t vendorId, uint16_t productId,
+                               uint16_t interfaceNumber, uint16_t collectionNumber) {
+  return row.vendorId == vendorId && row.productId == productId && row.interfaceNumber == interfaceNumber &&
+         row.collectionNumber == collectionNumber;
+}
+inline bool SlotUsageMatches(const DeviceSlot& row, uint16_t usagePage, uint16_t usage) {
+  return row.usagePage == usagePage && row.usage == usage;
+}
+
 inline constexpr size_t kInterfaceSlotCount = 9;
 // The built-in rows; the main window copies them into its slot list.
 const std::array<DeviceSlot, kInterfaceSlotCount>& InterfaceSlotTable();

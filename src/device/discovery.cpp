@@ -156,11 +156,11 @@ int Discovery::FreeSlotFor(const DeviceSlot& candidate, const std::vector<bool>&
   for (size_t i = 0; i < slots_.size(); ++i) {
     const DeviceSlot& s = slots_[i];
     if (!s.IsFree() || reserved[i]) continue;
-    const bool sameKey = s.vendorId == candidate.vendorId && s.productId == candidate.productId &&
-                         s.collectionNumber == candidate.collectionNumber &&
-                         s.interfaceNumber == candidate.interfaceNumber;
-    if (!sameKey) continue;
-    if (!compareUsage || (s.usagePage == candidate.usagePage && s.usage == candidate.usage)) {
+    if (!SlotPathKeyMatches(s, candidate.vendorId, candidate.productId, candidate.interfaceNumber,
+                            candidate.collectionNumber)) {
+      continue;
+    }
+    if (!compareUsage || SlotUsageMatches(s, candidate.usagePage, candidate.usage)) {
       return static_cast<int>(i);
     }
   }

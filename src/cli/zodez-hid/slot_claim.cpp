@@ -2,15 +2,6 @@
 
 namespace zodez {
 
-namespace {
-
-bool SameKey(const DeviceSlot& row, const ClaimCandidate& c) {
-  return row.vendorId == c.vendorId && row.productId == c.productId &&
-         row.interfaceNumber == c.interfaceNumber && row.collectionNumber == c.collectionNumber;
-}
-
-}  // namespace
-
 SlotClaim ClaimSlot(const ClaimCandidate& candidate, std::span<const DeviceSlot> table,
                     std::vector<bool>& claimed) {
   claimed.resize(table.size(), false);
@@ -18,10 +9,13 @@ SlotClaim ClaimSlot(const ClaimCandidate& candidate, std::span<const DeviceSlot>
   int takenRow = -1;
   for (size_t i = 0; i < table.size(); ++i) {
     const DeviceSlot& row = table[i];
-    if (!SameKey(row, candidate)) continue;
+    if (!SlotPathKeyMatches(row, candidate.vendorId, candidate.productId, candidate.interfaceNumber,
+                            candidate.collectionNumber)) {
+      continue;
+    }
     if (firstKeyRow < 0) firstKeyRow = static_cast<int>(i);
     if (!candidate.readable) continue;
-    if (row.usagePage != candidate.usagePage || row.usage != candidate.usage) continue;
+    if (!SlotUsageMatches(row, candidate.usagePage, candidate.usage)) continue;
     if (claimed[i]) {
       if (takenRow < 0) takenRow = static_cast<int>(i);
       continue;

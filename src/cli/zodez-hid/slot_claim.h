@@ -1,9 +1,12 @@
 #pragma once
 // Which slot of the interface slot table an interface would claim, by the
-// rules discovery follows: the path's vendor, product, interface and
-// collection must name a row; the interface must open for reading; its
-// top-level collection must report the row's usage page and usage; and the
-// slot must not be claimed already (a second identical device is ignored).
+// rules discovery follows (the row tests are device_tables.h's
+// SlotPathKeyMatches and SlotUsageMatches, shared with discovery): the
+// path's vendor, product, interface and collection must name a row; the
+// interface must open for reading; its top-level collection must report the
+// row's usage page and usage; and the slot must not be claimed already (a
+// second identical device is ignored). Unlike discovery, it also says why
+// an interface claims nothing.
 
 #include <cstdint>
 #include <span>
