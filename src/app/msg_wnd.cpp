@@ -13,9 +13,6 @@ namespace {
 
 constexpr int kConfirmed = 1;
 constexpr int kDeclined = 0;
-constexpr DWORD kWsPopup = 0x80000000;
-constexpr DWORD kWsClipChildren = 0x02000000;
-constexpr DWORD kWsExToolWindow = 0x00000080;
 
 // Enter confirms and Escape cancels, whichever control has the focus
 // (the controls of the box take no keys of their own).
@@ -90,7 +87,7 @@ void CMsgWnd::OnFinalMessage(HWND hWnd) {
 int ShowMessageBox(HWND owner, const CDuiString& title, const CDuiString& text, int dpi, bool textIsKey,
                    MessageButtons buttons) {
   auto* box = new CMsgWnd();  // deletes itself when its window is gone
-  if (!box->Create(owner, "msgwnd", kWsPopup | kWsClipChildren, kWsExToolWindow)) {
+  if (!box->Create(owner, "msgwnd", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW)) {
     delete box;
     return kDeclined;
   }

@@ -11,12 +11,6 @@
 namespace zodez {
 namespace {
 
-constexpr DWORD kWsPopup = 0x80000000;
-constexpr DWORD kWsVisible = 0x10000000;
-constexpr DWORD kWsExNoActivate = 0x08000000;
-constexpr DWORD kWsExToolWindow = 0x00000080;
-constexpr DWORD kWsExTopmost = 0x00000008;
-
 bool NameIs(const CControlUI* control, const char* name) {
   return control->GetName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
@@ -70,7 +64,7 @@ CSkinFrame::CSkinFrame(HWND owner, CControlUI* anchor, std::filesystem::path use
 
 CSkinFrame* CSkinFrame::Open(HWND owner, CControlUI* anchor) {
   auto* frame = new CSkinFrame(owner, anchor, AppPaths::Current().UserDataFolder());
-  if (!frame->Create(owner, "skinframe", kWsPopup | kWsVisible, kWsExNoActivate | kWsExToolWindow | kWsExTopmost)) {
+  if (!frame->Create(owner, "skinframe", WS_POPUP | WS_VISIBLE, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) {
     delete frame;
     return nullptr;
   }

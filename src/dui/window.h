@@ -22,11 +22,18 @@ namespace zodez {
 class DuiHostWidget;
 struct WindowPort;
 
-// Window style bits the program passes; only the ones that change anything
-// here are named.
+// Window style bits the program passes. A window's HostFlags turns them into
+// Qt flags; the default reads only WS_CHILD, the others record what the
+// caller asked for.
 constexpr DWORD UI_WNDSTYLE_FRAME = 0x16CF0000;
 constexpr DWORD UI_WNDSTYLE_DIALOG = 0x16C80000;
+constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // A process-wide message number for NAME (the same name gives the same
 // number), counted from 0xC000 like registered window messages.
