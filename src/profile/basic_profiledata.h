@@ -15,8 +15,8 @@
 
 #include <json/value.h>
 
-#include "pages/device_records.h"
-#include "pages/key_assignment.h"
+#include "protocol/device_records.h"
+#include "protocol/key_assignment.h"
 #include "profile/light_effect.h"
 
 namespace zodez {

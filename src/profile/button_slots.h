@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "pages/key_assignment.h"
-#include "pages/zodez_layout.h"
+#include "protocol/key_assignment.h"
+#include "protocol/zodez_layout.h"
 
 namespace zodez {
 

@@ -10,7 +10,7 @@
 
 #include <json/value.h>
 
-#include "pages/key_assignment.h"
+#include "protocol/key_assignment.h"
 
 namespace zodez {
 

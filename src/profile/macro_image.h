@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "pages/macro_image_types.h"
+#include "protocol/macro_image_types.h"
 #include "profile/macro_event.h"
 
 namespace zodez {

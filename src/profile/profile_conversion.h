@@ -9,8 +9,8 @@
 #include <optional>
 #include <span>
 
-#include "pages/zodez_layout.h"
-#include "pages/zodez_protocol.h"
+#include "protocol/zodez_layout.h"
+#include "protocol/zodez_protocol.h"
 #include "profile/macro_image.h"
 #include "profile/zodez_profiledata.h"
 

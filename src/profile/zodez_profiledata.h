@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/device_records.h"
+#include "protocol/device_records.h"
 #include "profile/basic_profiledata.h"
 
 namespace zodez {

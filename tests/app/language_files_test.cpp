@@ -9,7 +9,7 @@
 #include "app/language.h"
 #include "dui/resource_manager.h"
 #include "app/app_test_support.h"
-#include "pages/key_assignment.h"
+#include "protocol/key_assignment.h"
 #include "profile/light_library.h"
 
 namespace zodez {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "pages/zodez_layout.h"
+#include "protocol/zodez_layout.h"
 #include "profile/json_file.h"
 #include "profile/profile_paths.h"
 #include "profile/re6533_profiledata.h"

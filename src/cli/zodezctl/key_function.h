@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/key_assignment.h"
+#include "protocol/key_assignment.h"
 
 namespace zodez::ctl {
 

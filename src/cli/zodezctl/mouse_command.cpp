@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "key_function.h"
 #include "mouse_session.h"
-#include "pages/zodez_layout.h"
+#include "protocol/zodez_layout.h"
 
 namespace zodez::ctl {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/command_channel.h"
-#include "pages/zodez_protocol.h"
+#include "protocol/zodez_protocol.h"
 #include "platform/screen_info.h"
 #include "profile/profile_list.h"
 #include "profile/zodez_profiledata.h"

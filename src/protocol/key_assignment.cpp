@@ -1,5 +1,5 @@
 // Naming code words and recognising pressed keys.
-#include "pages/key_assignment.h"
+#include "protocol/key_assignment.h"
 
 #include <algorithm>
 #include <set>

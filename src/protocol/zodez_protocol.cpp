@@ -1,4 +1,4 @@
-#include "pages/zodez_protocol.h"
+#include "protocol/zodez_protocol.h"
 
 #include <array>
 

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "device/command_channel.h"
-#include "pages/key_assignment.h"
-#include "pages/macro_image_types.h"
-#include "pages/zodez_layout.h"
+#include "protocol/key_assignment.h"
+#include "protocol/macro_image_types.h"
+#include "protocol/zodez_layout.h"
 #include "platform/screen_info.h"
 
 namespace zodez {

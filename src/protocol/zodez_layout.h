@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/device_records.h"
-#include "pages/key_assignment.h"
+#include "protocol/device_records.h"
+#include "protocol/key_assignment.h"
 
 namespace zodez {
 

@@ -10,7 +10,7 @@
 
 #include "device/device_tables.h"
 #include "emulator/emulated_devices.h"
-#include "pages/zodez_protocol.h"
+#include "protocol/zodez_protocol.h"
 #include "profile/macro_image.h"
 
 namespace zodez {

@@ -1,5 +1,5 @@
 // The ready-made code tables and the keyboard key table.
-#include "pages/key_assignment.h"
+#include "protocol/key_assignment.h"
 
 #include <array>
 

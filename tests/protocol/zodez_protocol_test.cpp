@@ -1,7 +1,7 @@
 // The mouse's device areas against a scripted mouse: the link rule on closed
 // and wireless channels, device failures, the configuration read, the state
 // read and the bounds of each write.
-#include "pages/zodez_protocol.h"
+#include "protocol/zodez_protocol.h"
 
 #include <gtest/gtest.h>
 

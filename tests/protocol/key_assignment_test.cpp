@@ -1,4 +1,4 @@
-#include "pages/key_assignment.h"
+#include "protocol/key_assignment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pages/zodez_layout.h"
+#include "protocol/zodez_layout.h"
 
 #include <algorithm>
 

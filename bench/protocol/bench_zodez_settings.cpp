@@ -9,7 +9,7 @@
 
 #include "device/device_tables.h"
 #include "emulator/emulated_devices.h"
-#include "pages/zodez_protocol.h"
+#include "protocol/zodez_protocol.h"
 
 namespace {
 
