@@ -69,11 +69,14 @@ function(zodez_executable name)
   zodez_target_flags(${name})
 endfunction()
 
-# zodez_gtest(NAME SOURCES... LIBS... [THREADED]): a GoogleTest binary whose
-# tests are registered with CTest. THREADED ones also run under ThreadSanitizer
-# (label "threaded"); the target "threaded_tests" builds just those.
+# zodez_gtest(NAME SOURCES... LIBS... [THREADED] [X11]): a GoogleTest binary
+# whose tests are registered with CTest. THREADED ones also run under
+# ThreadSanitizer (label "threaded"); the target "threaded_tests" builds just
+# those. X11 ones need a private X server (label "x11", Qt on xcb): the plain
+# runs leave them out and scripts/test.sh runs them under xvfb-run, with
+# ZODEZ_X11_TESTS=1 telling them the display is theirs to grab and type on.
 function(zodez_gtest name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED;X11" "" "SOURCES;LIBS" ${ARGN})
   # The ThreadSanitizer build runs only the threaded tests. The others still
   # get their target (outside "all", never built or registered there), so a
   # tests folder may add properties to it without asking which build it is.
@@ -101,9 +104,14 @@ function(zodez_gtest name)
     endif()
     add_dependencies(threaded_tests ${name})
   endif()
+  set(qpa offscreen)
+  if(ARG_X11)
+    list(APPEND labels x11)
+    set(qpa xcb)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 120
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       ENVIRONMENT "QT_QPA_PLATFORM=${qpa}"
                        DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,4 +1,4 @@
-#include "protocol/scan_codes.h"
+#include "platform/scan_codes.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

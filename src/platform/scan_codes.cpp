@@ -1,5 +1,5 @@
 // evdev key code -> PC scan code (set 1) and extended flag.
-#include "protocol/scan_codes.h"
+#include "platform/scan_codes.h"
 
 #include <array>
 #include <cstddef>
