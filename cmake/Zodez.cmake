@@ -72,9 +72,9 @@ endfunction()
 # zodez_gtest(NAME SOURCES... LIBS... [THREADED] [X11]): a GoogleTest binary
 # whose tests are registered with CTest. THREADED ones also run under
 # ThreadSanitizer (label "threaded"); the target "threaded_tests" builds just
-# those. X11 ones need a private X server (label "x11", Qt on xcb): the plain
-# runs leave them out and scripts/test.sh runs them under xvfb-run, with
-# ZODEZ_X11_TESTS=1 telling them the display is theirs to grab and type on.
+# those. X11 ones need a private X server (label "x11" instead, Qt on xcb):
+# the plain runs leave them out and scripts/test.sh runs them under xvfb-run,
+# with ZODEZ_X11_TESTS=1 telling them the display is theirs to grab and type on.
 function(zodez_gtest name)
   cmake_parse_arguments(ARG "THREADED;X11" "" "SOURCES;LIBS" ${ARGN})
   # The ThreadSanitizer build runs only the threaded tests. The others still
@@ -104,9 +104,12 @@ function(zodez_gtest name)
     endif()
     add_dependencies(threaded_tests ${name})
   endif()
+  # One label each (discovered tests cannot carry a list of them): an X11
+  # test is labelled x11 only; in the ThreadSanitizer build, where only
+  # threaded tests exist, "-L x11" picks the threaded ones that need X.
   set(qpa offscreen)
   if(ARG_X11)
-    list(APPEND labels x11)
+    set(labels x11)
     set(qpa xcb)
   endif()
   include(GoogleTest)

@@ -55,9 +55,10 @@ for s in $stages; do
       ZODEZ_BUILD_TARGET=threaded_tests scripts/build.sh build/tsan -DZODEZ_WERROR=ON \
         -DZODEZ_SANITIZE=thread -DZODEZ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threaded -LE x11
+        ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threaded
+      # This build registers only threaded tests: these are the threaded ones that need X.
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        on_xvfb --test-dir build/tsan --output-on-failure -L threaded -L x11
+        on_xvfb --test-dir build/tsan --output-on-failure -L x11
       ;;
     fuzz)
       stage "fuzz targets, ${fuzz_seconds} s each"
