@@ -78,8 +78,8 @@ class IInputCapture {
  public:
   virtual ~IInputCapture() = default;
 
-  // Ends a running session first. On failure nothing runs and nothing is
-  // grabbed.
+  // Ends a running session first (and joins a thread that a hung sink made
+  // outlive its Stop). On failure nothing runs and nothing is grabbed.
   virtual CaptureResult Start(const CaptureRequest& request, InputSink sink) = 0;
   // Ends the session: the keyboard is released, and once Stop returns the
   // sink is never called again. Bounded: it does not wait for ever on a sink

@@ -57,6 +57,11 @@ void EnableXlibThreads() {
   std::call_once(once, [] { XInitThreads(); });
 }
 
+void ReleaseGrab(Display* grab) {
+  XUngrabKeyboard(grab, CurrentTime);
+  XFlush(grab);
+}
+
 std::optional<MouseButton> ButtonOfX(unsigned button) {
   switch (button) {
     case Button1: return MouseButton::Left;
@@ -113,7 +118,7 @@ class X11InputCapture : public IInputCapture {
     Display* grab = nullptr;    // holds the keyboard grab; none when keys pass
     int xiOpcode = 0;
   };
-  CaptureStatus Open(const CaptureRequest& request, Connection& connection);
+  static CaptureStatus Open(const CaptureRequest& request, Connection& connection);
   static CaptureStatus OpenEvents(const CaptureRequest& request, Connection& connection);
   static CaptureStatus GrabKeyboard(Connection& connection);
   static void Close(Connection& connection);
@@ -126,10 +131,17 @@ class X11InputCapture : public IInputCapture {
   const int stopEvent_;
   std::atomic<uint64_t> active_{0};
   std::thread thread_;
-  std::mutex lock_;              // guards the two below
-  std::condition_variable ended_;
-  Display* liveGrab_ = nullptr;  // the running thread's grab connection, until it closes it
-  bool running_ = false;
+  // How far the thread has got; it only moves forward.
+  enum class Phase {
+    Running,
+    Released,  // the keyboard is free and the sink silent; closing the connections
+    Ended,     // about to return
+  };
+
+  std::mutex lock_;  // guards the three below
+  std::condition_variable phaseChanged_;
+  Phase phase_ = Phase::Ended;
+  Display* liveGrab_ = nullptr;  // the running thread's grab connection, until released
 };
 
 CaptureStatus X11InputCapture::Open(const CaptureRequest& request, Connection& connection) {
@@ -197,8 +209,7 @@ CaptureStatus X11InputCapture::GrabKeyboard(Connection& connection) {
 
 void X11InputCapture::Close(Connection& connection) {
   if (connection.grab != nullptr) {
-    XUngrabKeyboard(connection.grab, CurrentTime);
-    XCloseDisplay(connection.grab);  // flushes the release
+    XCloseDisplay(connection.grab);  // a grab still held ends with its connection
     connection.grab = nullptr;
   }
   if (connection.events != nullptr) {
@@ -223,7 +234,7 @@ CaptureResult X11InputCapture::Start(const CaptureRequest& request, InputSink si
   {
     std::lock_guard<std::mutex> lock(lock_);
     liveGrab_ = connection.grab;
-    running_ = true;
+    phase_ = Phase::Running;
   }
   active_.store(session, std::memory_order_release);
   try {
@@ -241,20 +252,24 @@ void X11InputCapture::Stop() {
   if (!thread_.joinable()) return;
   const uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = ::write(stopEvent_, &one, sizeof one);
+  const auto deadline = std::chrono::steady_clock::now() + kStopWait;
   std::unique_lock<std::mutex> lock(lock_);
-  if (!ended_.wait_for(lock, kStopWait, [this] { return !running_; })) {
+  if (!phaseChanged_.wait_until(lock, deadline, [this] { return phase_ != Phase::Running; })) {
     // The thread is held up in its sink. The keyboard must not stay
-    // grabbed meanwhile; the thread closes the display when it gets free
-    // and is joined by the next Start or the destructor.
-    if (liveGrab_ != nullptr) {
-      XUngrabKeyboard(liveGrab_, CurrentTime);
-      XFlush(liveGrab_);
-    }
+    // grabbed meanwhile; the thread ends when it gets free and is joined by
+    // the next Start or the destructor.
+    ReleaseGrab(liveGrab_);
+    liveGrab_ = nullptr;
     LogTrace(kTraceCategory, "the capture thread did not end in time; keyboard released");
     return;
   }
+  // Closing a connection reads what the server still had queued for it,
+  // which after a flood of input takes a while; the thread is then joined
+  // later rather than waited for here.
+  const bool ended =
+      phaseChanged_.wait_until(lock, deadline, [this] { return phase_ == Phase::Ended; });
   lock.unlock();
-  thread_.join();
+  if (ended) thread_.join();
   LogTrace(kTraceCategory, "stopped");
 }
 
@@ -282,15 +297,20 @@ void X11InputCapture::Run(Connection connection, InputSink sink, uint64_t sessio
 
 bool X11InputCapture::ReadEvents(const Connection& connection, const InputSink& sink,
                                  uint64_t session, CaptureSessionFilter& filter) {
+  // Under a flood of input the queues may never run empty, so a Stop is
+  // looked for at every event, not only at the next sleep.
+  auto stopping = [this, session] { return active_.load(std::memory_order_acquire) != session; };
   // The grab's own key events come here; the raw events tell the same.
   if (connection.grab != nullptr) {
     while (XPending(connection.grab) > 0) {
+      if (stopping()) return false;
       XEvent ignored;
       XNextEvent(connection.grab, &ignored);
     }
   }
   Display* display = connection.events;
   while (XPending(display) > 0) {
+    if (stopping()) return false;
     XEvent xevent;
     XNextEvent(display, &xevent);
     XGenericEventCookie& cookie = xevent.xcookie;
@@ -302,7 +322,7 @@ bool X11InputCapture::ReadEvents(const Connection& connection, const InputSink& 
     event->session = session;
     event->time = std::chrono::steady_clock::now();
     if (!filter.Accept(*event)) continue;
-    if (active_.load(std::memory_order_acquire) != session) return false;  // stopping
+    if (stopping()) return false;
     sink(*event);
   }
   return true;
@@ -312,11 +332,19 @@ void X11InputCapture::Finish(Connection& connection, uint64_t session) {
   // A session that ends on its own (lost connection) is no longer current.
   uint64_t expected = session;
   active_.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
-  std::lock_guard<std::mutex> lock(lock_);
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (liveGrab_ != nullptr) ReleaseGrab(liveGrab_);  // unless Stop did already
+    liveGrab_ = nullptr;
+    phase_ = Phase::Released;
+  }
+  phaseChanged_.notify_all();
   Close(connection);
-  liveGrab_ = nullptr;
-  running_ = false;
-  ended_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    phase_ = Phase::Ended;
+  }
+  phaseChanged_.notify_all();
 }
 
 }  // namespace

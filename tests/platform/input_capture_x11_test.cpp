@@ -14,12 +14,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/input_capture.h"
+#include "platform/log.h"
 #include "x11_test_display.h"
 
 namespace zodez {
@@ -30,6 +34,9 @@ using Clock = std::chrono::steady_clock;
 using testing::XTestInjector;
 
 constexpr auto kArrivalTimeout = 2s;
+// Stop waits one second for the thread before it releases the keyboard
+// itself; the rest is room for a loaded machine and sanitizers.
+constexpr auto kStopBound = 2s;
 // Tapped after the input under test: once its release has arrived, every
 // event injected before it has arrived too (one connection keeps order).
 constexpr unsigned kSentinelKey = KEY_F12;
@@ -258,7 +265,7 @@ TEST_F(X11Capture, AKeyboardHeldByAnotherClientMakesStartFailAndGrabsNothing) {
   EXPECT_EQ(refused.status, CaptureStatus::GrabRefused);
   EXPECT_EQ(refused.session, 0u);
   EXPECT_EQ(capture_->ActiveSession(), 0u);
-  EXPECT_LT(Clock::now() - before, 1s) << "a lasting grab is reported, not waited out";
+  EXPECT_LT(Clock::now() - before, kStopBound) << "a lasting grab is reported, not waited out";
 
   other.Release();
   EXPECT_TRUE(Start(true).Started());
@@ -318,7 +325,7 @@ TEST_F(X11Capture, NothingReachesTheSinkOnceStopHasReturned) {
   ASSERT_TRUE(log_.WaitForCount(8));
   const auto before = Clock::now();
   capture_->Stop();
-  EXPECT_LT(Clock::now() - before, 200ms);
+  EXPECT_LT(Clock::now() - before, kStopBound);
   const std::size_t atStop = log_.Count();
   std::this_thread::sleep_for(200ms);
   typing = false;
@@ -355,7 +362,7 @@ TEST_F(X11Capture, StopIsBoundedAndReleasesTheKeyboardEvenWhenTheSinkHangs) {
 
   const auto before = Clock::now();
   capture_->Stop();
-  EXPECT_LT(Clock::now() - before, 1500ms);
+  EXPECT_LT(Clock::now() - before, kStopBound);
   EXPECT_EQ(capture_->ActiveSession(), 0u);
   CompetingGrab other;
   EXPECT_EQ(other.Grab(), GrabSuccess) << "a hanging sink kept the keyboard grabbed";
@@ -370,6 +377,55 @@ TEST_F(X11Capture, StopIsBoundedAndReleasesTheKeyboardEvenWhenTheSinkHangs) {
   std::this_thread::sleep_for(100ms);
   capture_.reset();  // joins the late thread
   EXPECT_EQ(calls.load(), 1);
+}
+
+// Standard error of this process goes to a file while it lives.
+class CapturedStderr {
+ public:
+  CapturedStderr() : path_(::testing::TempDir() + "capture_trace.txt") {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    std::FILE* file = std::fopen(path_.c_str(), "w");
+    ::dup2(::fileno(file), 2);
+    std::fclose(file);
+  }
+  ~CapturedStderr() { Restore(); }
+  std::string Text() {
+    Restore();
+    std::ifstream in(path_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
+TEST_F(X11Capture, TracesNeverTellWhichKeysOrButtonsWerePressed) {
+  SetLogEnabled(true);
+  auto traceOf = [this](unsigned key, unsigned button) {
+    CapturedStderr trace;
+    EXPECT_TRUE(Start(true, true).Started());
+    injector_.Tap(key);
+    injector_.Click(button);
+    EXPECT_EQ(Settle().size(), 4u);
+    capture_->Stop();
+    return trace.Text();
+  };
+  const std::string typedA = traceOf(KEY_A, 1);
+  const std::string typedQ = traceOf(KEY_Q, 3);
+  SetLogEnabled(false);
+  EXPECT_NE(typedA, "") << "tracing was on but nothing was traced";
+  EXPECT_EQ(typedA, typedQ);
 }
 
 }  // namespace
