@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <mutex>
@@ -377,6 +378,23 @@ TEST_F(X11Capture, StopIsBoundedAndReleasesTheKeyboardEvenWhenTheSinkHangs) {
   std::this_thread::sleep_for(100ms);
   capture_.reset();  // joins the late thread
   EXPECT_EQ(calls.load(), 1);
+}
+
+// xdotool types as a user would, from a process of its own; the gaps between
+// its keys must survive in the timestamps.
+TEST_F(X11Capture, RealTimingSurvivesInTheTimestamps) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xdotool is not installed (package xdotool)";
+  }
+  ASSERT_TRUE(Start(true).Started());
+  ASSERT_EQ(std::system("xdotool keydown a sleep 0.3 keyup a key b"), 0);
+  ASSERT_TRUE(log_.WaitForCount(4));
+  const auto events = log_.Snapshot();
+  EXPECT_EQ(Settle(), (std::vector<std::string>{"key down 1E", "key up 1E", "key down 30",
+                                                "key up 30"}));
+  const auto held = events[1].time - events[0].time;
+  EXPECT_GE(held, 250ms);
+  EXPECT_LE(held, 700ms);
 }
 
 // Standard error of this process goes to a file while it lives.
