@@ -1,0 +1,30 @@
+#include "lighting/page_preview.h"
+
+namespace zodez::lighting {
+
+void PagePreview::Apply(const LightSettings& settings, std::vector<LightEffect> libraryEffects) {
+  if (!applied_ || settings.mode != paceMode_) ResetForModeChange(state_);
+  applied_ = true;
+  settings_ = settings;
+  paceMode_ = settings.mode;
+  paceSpeed_ = settings.speed;
+  LoadLibrary(library_, std::move(libraryEffects));
+}
+
+void PagePreview::SetPace(uint8_t mode, uint8_t speed) {
+  if (mode != paceMode_) ResetForModeChange(state_);
+  paceMode_ = mode;
+  paceSpeed_ = speed;
+}
+
+std::optional<LightClock::time_point> PagePreview::Step(LightClock::time_point now) {
+  const LightTime time = ToLightTime(now);
+  if (PaceOf(kind_, paceMode_) == ModePace::EveryPass) {
+    LibraryEffectStep(library_, settings_, entries_, time);
+  } else if (!RunModeStep(kind_, paceMode_, settings_, state_, entries_, time)) {
+    OffStep(entries_);  // a mode this kind does not know shows dark
+  }
+  return NextDeadline(kind_, paceMode_, paceSpeed_, now);
+}
+
+}  // namespace zodez::lighting
