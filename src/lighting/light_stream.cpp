@@ -55,6 +55,11 @@ bool LightStreamWorker::Start() {
     return false;
   }
   end_.store(StreamEnd::Running);
+  {
+    // A frame handed over before the start is the first one to send.
+    std::lock_guard lock(frameLock_);
+    if (pending_) Signal(wakeEvent_);
+  }
   try {
     thread_ = std::thread(&LightStreamWorker::Run, this);
   } catch (const std::system_error&) {

@@ -100,6 +100,17 @@ TEST(LightStream, ChangingFramesAreSentAtMostSixtyASecondAndTheLastOneArrives) {
   EXPECT_EQ(sink.Last(), last.reports.back());
 }
 
+TEST(LightStream, AFrameHandedOverBeforeTheStartIsSent) {
+  RecordingSink sink;
+  LightStreamWorker worker(sink);
+  worker.Submit(FrameOf(7));
+  ASSERT_TRUE(worker.Start());
+  const auto until = Clock::now() + 2s;
+  while (Clock::now() < until && worker.FramesSent() == 0) std::this_thread::sleep_for(5ms);
+  worker.Stop();
+  EXPECT_EQ(worker.FramesSent(), 1u);
+}
+
 TEST(LightStream, NothingIsSentBeforeTheFirstFrame) {
   RecordingSink sink;
   LightStreamWorker worker(sink);
