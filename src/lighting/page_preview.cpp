@@ -11,6 +11,8 @@ void PagePreview::Apply(const LightSettings& settings, std::vector<LightEffect> 
   LoadLibrary(library_, std::move(libraryEffects));
 }
 
+void PagePreview::ApplyLightList(std::vector<LightListEntry> list) { ResetLightList(lightList_, std::move(list)); }
+
 void PagePreview::SetPace(uint8_t mode, uint8_t speed) {
   if (mode != paceMode_) ResetForModeChange(state_);
   paceMode_ = mode;
@@ -24,7 +26,12 @@ std::optional<LightClock::time_point> PagePreview::Step(LightClock::time_point n
   } else if (!RunModeStep(kind_, paceMode_, settings_, state_, entries_, time)) {
     OffStep(entries_);  // a mode this kind does not know shows dark
   }
-  return NextDeadline(kind_, paceMode_, paceSpeed_, now);
+  std::optional<LightClock::time_point> next = NextDeadline(kind_, paceMode_, paceSpeed_, now);
+  if (lightList_.list.empty()) return next;
+  DrawLightList(lightList_, entries_, time);
+  // An animated element moves on every pass.
+  if (LightListAnimated(lightList_) && (!next || *next > now + kPass)) next = now + kPass;
+  return next;
 }
 
 }  // namespace zodez::lighting

@@ -16,6 +16,7 @@
 
 #include "lighting/effect_steps.h"
 #include "lighting/library_playback.h"
+#include "lighting/light_list_overlay.h"
 #include "lighting/light_pace.h"
 
 namespace zodez::lighting {
@@ -27,6 +28,9 @@ class PagePreview {
   // New settings and the library effect the mode plays: a new mode starts
   // its running light over; the library plays from its first step.
   void Apply(const LightSettings& settings, std::vector<LightEffect> libraryEffects);
+  // The profile's per-light list, drawn over every pass's lights (pad and
+  // headset pages; the mouse has none).
+  void ApplyLightList(std::vector<LightListEntry> list);
   // The mode and speed that pace the preview when they differ from the
   // settings (the pad's and headset's light record read from the device).
   void SetPace(uint8_t mode, uint8_t speed);
@@ -46,6 +50,7 @@ class PagePreview {
   bool applied_ = false;
   PreviewState state_;
   LibraryPlayback library_;
+  LightListOverlay lightList_;
   std::vector<LightEntry> entries_;
 };
 
