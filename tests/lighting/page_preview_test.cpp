@@ -39,6 +39,17 @@ TEST(PagePreview, AnimatedModesAskForTheirNextStep) {
   for (const LightEntry& e : pad.Entries()) EXPECT_EQ(e, LightEntry{});  // no library: dark
 }
 
+TEST(PagePreview, BlinkSleepsUntilItsNextToggle) {
+  PagePreview mouse(LightKind::Mouse, 6);
+  mouse.Apply(Mode(3, 0), {});
+  const auto first = mouse.Step(kStart);  // switches on at once
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, kStart + 5600ms);
+  EXPECT_NE(mouse.Entries()[0].strength, 0);
+  EXPECT_EQ(mouse.Step(*first), *first + 5600ms);
+  EXPECT_EQ(mouse.Entries()[0].strength, 0);
+}
+
 TEST(PagePreview, TheDevicesRecordPacesThePadWhileTheSettingsGiveTheColour) {
   PagePreview pad(LightKind::Pad, 15);
   pad.Apply(Mode(0, 0, {200, 0, 0}), {});
