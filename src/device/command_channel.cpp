@@ -239,6 +239,16 @@ int DeviceCommandChannel::WriteLightMemory(std::span<const uint8_t> data, uint16
   return SendCommand(request, response, &bytesRead);
 }
 
+int DeviceCommandChannel::WriteLightReport(std::span<const uint8_t> report, int timeoutMs) {
+  if (!open_.load()) return kResultNoAnswer;
+  std::lock_guard<std::mutex> stream(lightStreamLock_);
+  std::lock_guard<std::mutex> io(ioLock_);
+  uint32_t written = 0;
+  const bool ok = WriteRawHidReport(record_, report.data(), static_cast<uint32_t>(report.size()), timeoutMs,
+                                    &written);
+  return ok ? kResultOk : kResultWriteFailed;
+}
+
 int DeviceCommandChannel::StreamLightData(std::span<const uint8_t> data) {
   if (!FitsArea(data.size(), 0)) return kResultBadArgument;
   CommandPacket request;

@@ -83,6 +83,10 @@ class DeviceCommandChannel {
   int WriteKeyTable(std::span<const uint8_t> data, int bank);
   int WriteLightMemory(std::span<const uint8_t> data, uint16_t offset);  // at most 56 bytes
   int StreamLightData(std::span<const uint8_t> data);
+  // One output report of any report ID (the headset's light reports), under
+  // the light-stream and I/O locks so it never splits a transaction.
+  // kResultOk, kResultNoAnswer on a closed channel, kResultWriteFailed.
+  int WriteLightReport(std::span<const uint8_t> report, int timeoutMs);
   int WriteMacroData(std::span<const uint8_t> data);
   int ReadStatusMemory(std::span<uint8_t> out, uint16_t offset);  // at most 56 bytes
   // One byte per key: BlockLength() / 3 bytes; the buffer must hold that many.

@@ -18,6 +18,7 @@ constexpr const char* kMain =
     "Commands:\n"
     "  devices                        connected devices: kind, VID:PID, firmware, profile\n"
     "  mouse show|dpi|stage|stage-enable|polling|liftoff|lighting|button|apply|reset\n"
+    "  pad show|lighting\n"
     "  profile [--kind KIND] list|add|copy|rename|delete|select|export|import\n"
     "  macro [--kind KIND] list|show|import|export|delete\n"
     "  update check [--server HOST[:PORT]]\n"
@@ -94,6 +95,24 @@ constexpr const char* kMouseShow =
     "Reads the mouse's settings record and key table and shows them, with the battery\n"
     "state of a wireless mouse.\n";
 
+constexpr const char* kPad =
+    "Usage: zodezctl pad SUBCOMMAND ...\n"
+    "  show                     the light record the mouse pad holds and the profile's lighting\n"
+    "  lighting MODE [--brightness 0-4] [--speed 0-4] [--color RRGGBB] [--multicolor on|off]\n"
+    "           [--direction 0-255]   lighting mode 0-8 and its values\n"
+    "Each change is saved in the selected pad profile, then written to the mouse pad.\n";
+
+constexpr const char* kPadLighting =
+    "Usage: zodezctl pad lighting MODE [--brightness N] [--speed N] [--color RRGGBB]\n"
+    "                                  [--multicolor on|off] [--direction N]\n"
+    "Sets the pad's lighting mode MODE: 0 wave, 1 spectrum, 2 breathing, 3 static, 4 blink,\n"
+    "5 library, 6 runner, 7 pairs, 8 off; values not given keep what the profile holds.\n"
+    "Brightness and speed are 0-4, the direction 0-255.\n";
+
+constexpr const char* kPadShow =
+    "Usage: zodezctl pad show\n"
+    "Reads the light record the mouse pad uses and shows it with the selected profile's lighting.\n";
+
 constexpr const char* kProfile =
     "Usage: zodezctl profile [--kind KIND] SUBCOMMAND ...\n"
     "KIND: mouse (default), pad, headset, keyboard, keyboard8250. PROFILE is a name or the\n"
@@ -133,7 +152,7 @@ std::string HelpText(std::string_view topic) {
            "saves the profile and writes the macros and the key table. The last left-click\n"
            "button keeps left click.\n\n" +
            FunctionSyntaxHelp();
-  static constexpr std::array<std::pair<std::string_view, const char*>, 16> kTexts{{
+  static constexpr std::array<std::pair<std::string_view, const char*>, 19> kTexts{{
       {"", kMain},
       {"devices", kDevices},
       {"mouse", kMouse},
@@ -146,6 +165,9 @@ std::string HelpText(std::string_view topic) {
       {"mouse lighting", kMouseLighting},
       {"mouse apply", kMouseApply},
       {"mouse reset", kMouseReset},
+      {"pad", kPad},
+      {"pad show", kPadShow},
+      {"pad lighting", kPadLighting},
       {"profile", kProfile},
       {"macro", kMacro},
       {"update", kUpdate},

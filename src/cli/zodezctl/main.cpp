@@ -60,6 +60,7 @@ int Run(int argc, char** argv) {
   using Runner = int (*)(CommandContext&, CommandWords);
   Runner runner = group == "devices" ? RunDevicesCommand
                   : group == "mouse" ? RunMouseCommand
+                  : group == "pad" ? RunPadCommand
                   : group == "profile" ? RunProfileCommand
                   : group == "macro" ? RunMacroCommand
                   : group == "update" ? RunUpdateCommand

@@ -1,0 +1,168 @@
+// zodezctl pad ...: show the mouse pad's lighting and change it through the
+// pad editor, the way the pad page does: checked, saved in the selected pad
+// profile, then the light record written to the pad.
+
+#include <cctype>
+#include <cstdio>
+
+#include "cli_error.h"
+#include "commands.h"
+#include "editors/pad_editor.h"
+#include "profile/profile_list.h"
+
+namespace zodez::ctl {
+namespace {
+
+std::string ColorText(uint8_t r, uint8_t g, uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", r, g, b);
+  return text;
+}
+
+lighting::Rgb ParseColor(std::string_view text) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  bool ok = text.size() == 6;
+  for (char c : text) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+  if (!ok) UsageFail("--color takes six hexadecimal digits RRGGBB, not \"" + std::string(text) + "\"");
+  const auto value = std::stoul(std::string(text), nullptr, 16);
+  return {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+// The connected pad's command channel and light record.
+class PadLink {
+ public:
+  explicit PadLink(Session& session) : device_(session.RequireDevice(KindByName("pad"))), protocol_(channel_) {
+    if (!channel_.Open(device_.path, false))
+      throw CliError(kExitDeviceFailed, "the mouse pad was found but its command interface did not open; "
+                                        "check the udev rule (dist/70-zodez.rules) and replug it");
+  }
+  ~PadLink() { channel_.Close(); }
+  PadLink(const PadLink&) = delete;
+  PadLink& operator=(const PadLink&) = delete;
+  HubLightProtocol& Protocol() { return protocol_; }
+
+ private:
+  PresentDevice device_;
+  DeviceCommandChannel channel_;
+  HubLightProtocol protocol_;
+};
+
+// The selected pad profile, loaded as the pad page loads it.
+class PadProfile {
+ public:
+  explicit PadProfile(const AppPaths& paths)
+      : list_(paths.KindFolder(DeviceKindFolder::ZodezPad), paths.DefaultDocument(DeviceKindFolder::ZodezPad),
+              profile_kind::kMousePad) {
+    if (list_.Init() == ProfileResult::kWriteFailed)
+      FileFail("cannot write the profile list " + list_.ListPath().string() + "; check the folder's permissions");
+    data_.SetDefaultDocumentPath(paths.DefaultDocument(DeviceKindFolder::ZodezPad));
+    data_.SetProfilePath(list_.SelectedProfilePath());
+    data_.SetDeviceIndex(0);
+    data_.LoadDeviceSection(list_.SelectedProfilePath());
+    data_.ReadLightSettings();
+  }
+  CBasicProfiledata& Data() { return data_; }
+  const ProfileEntry& Entry() const { return list_.Selected(); }
+
+ private:
+  ProfileList list_;
+  CBasicProfiledata data_;
+};
+
+Json::Value LightJson(const LightSettings& light, bool withDirection) {
+  Json::Value json;
+  json["mode"] = light.mode;
+  json["brightness"] = light.brightness;
+  json["speed"] = light.speed;
+  if (withDirection) json["direction"] = light.effect;
+  json["multicolor"] = light.multiColor != 0;
+  json["color"] = ColorText(light.red, light.green, light.blue);
+  return json;
+}
+
+std::string LightSentence(const Json::Value& light) {
+  std::string text = "mode " + light["mode"].asString() + ", brightness " + light["brightness"].asString() +
+                     ", speed " + light["speed"].asString();
+  if (light.isMember("direction")) text += ", direction " + light["direction"].asString();
+  return text + ", multicolour " + (light["multicolor"].asBool() ? "on" : "off") + ", colour " +
+         light["color"].asString();
+}
+
+int Show(CommandContext& context) {
+  context.session.RequireDeviceOwnership();
+  PadLink link(context.session);
+  PadProfile profile(context.session.Paths());
+  const auto record = link.Protocol().ReadHubLightRecord();
+  if (!record) throw CliError(kExitDeviceFailed, "the mouse pad did not answer the light record read; replug it");
+  Json::Value json;
+  json["profile"] = profile.Entry().name;
+  json["slot"] = record->bytes[HubLightRecord::kSlotAt];
+  json["lighting"] = LightJson(record->ToLightSettings(), false);
+  json["profileLighting"] = LightJson(profile.Data().CurrentLightSettings(), true);
+  if (context.out.JsonMode()) {
+    context.out.PrintJson(json);
+    return kExitOk;
+  }
+  context.out.Stream() << "Profile: " << profile.Entry().name << "\nRecord slot: " << json["slot"].asInt()
+                       << "\nLighting (pad): " << LightSentence(json["lighting"])
+                       << "\nLighting (profile): " << LightSentence(json["profileLighting"]) << "\n";
+  return kExitOk;
+}
+
+int SetLighting(CommandContext& context, CommandWords words) {
+  const auto brightness = words.TakeOption("--brightness");
+  const auto speed = words.TakeOption("--speed");
+  const auto color = words.TakeOption("--color");
+  const auto multicolor = words.TakeOption("--multicolor");
+  const auto direction = words.TakeOption("--direction");
+  words.RejectUnknownOptions();
+  words.ExpectOperands(1, 1, 1, "pad lighting MODE [--brightness N] [--speed N] [--color RRGGBB] ...");
+  // Everything the line says is checked before anything is changed.
+  PadLightChange change;
+  const auto number = [](const std::optional<std::string>& text, long max, const char* what) -> std::optional<uint8_t> {
+    if (!text) return std::nullopt;
+    return static_cast<uint8_t>(ParseNumber(*text, 0, max, what));
+  };
+  change.mode = number(words[1], PadEditor::kModeCount - 1, "MODE");
+  change.brightness = number(brightness, lighting::kMaxLevel, "--brightness");
+  change.speed = number(speed, lighting::kMaxLevel, "--speed");
+  change.direction = number(direction, 255, "--direction");
+  if (multicolor) change.multiColor = ParseOnOff(*multicolor, "--multicolor");
+  if (color) change.colour = ParseColor(*color);
+
+  context.session.RequireDeviceOwnership();
+  PadLink link(context.session);
+  PadProfile profile(context.session.Paths());
+  PadEditor editor(profile.Data(), link.Protocol());
+  context.session.NoteDeviceWrite();
+  const PadEditOutcome outcome = editor.ChangeLighting(change);
+  switch (outcome.status) {
+    case PadEditStatus::Done: break;
+    case PadEditStatus::Refused: UsageFail(outcome.problem);
+    case PadEditStatus::NotSaved:
+      FileFail("cannot write the profile " + profile.Data().GetProfilePath().string() +
+               "; nothing was sent to the mouse pad");
+    case PadEditStatus::DeviceNotWritten:
+      throw CliError(kExitDeviceFailed, "the profile keeps the change, but the mouse pad did not take the light "
+                                        "record (result " + std::to_string(outcome.deviceResult) + ")");
+  }
+  const Json::Value json = LightJson(outcome.light, true);
+  context.out.Report("Lighting set: " + LightSentence(json) + ".", json);
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunPadCommand(CommandContext& context, CommandWords words) {
+  if (words.Size() == 0) UsageFail("pad needs a sub-command; see zodezctl pad --help");
+  const std::string sub = words[0];
+  if (sub == "show") {
+    words.RejectUnknownOptions();
+    words.ExpectOperands(1, 0, 0, "pad show");
+    return Show(context);
+  }
+  if (sub == "lighting") return SetLighting(context, std::move(words));
+  UsageFail("unknown pad command \"" + sub + "\"; see zodezctl pad --help");
+}
+
+}  // namespace zodez::ctl
