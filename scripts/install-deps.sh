@@ -8,6 +8,7 @@ packages=(
   libx11-dev libxi-dev libxtst-dev libasound2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-noto-core fonts-noto-cjk
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
