@@ -5,20 +5,6 @@
 namespace zodez {
 namespace {
 
-// The first index of the slot or kind rows with these four values, or -1.
-template <typename Row>
-int FirstMatch(std::span<const Row> rows, uint32_t vendor, uint32_t product, uint32_t type,
-               uint32_t role) {
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Row& r = rows[i];
-    if (uint32_t(r.vendorId) == vendor && uint32_t(r.productId) == product &&
-        uint32_t(r.deviceType) == type && uint32_t(r.role) == role) {
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
 std::optional<int> ParseIndex(std::wstring_view digits) {
   if (digits.empty() || digits.size() > 6) return std::nullopt;
   int value = 0;
@@ -40,8 +26,13 @@ std::optional<PageSlot> ResolvePageSlot(std::span<const DeviceSlot> slots,
                                         std::span<const DeviceKindEntry> kinds, size_t kindRow) {
   if (kindRow >= kinds.size()) return std::nullopt;
   const DeviceKindEntry& row = kinds[kindRow];
-  const int slotIndex = FirstMatch(slots, uint32_t(row.vendorId), uint32_t(row.productId),
-                                   uint32_t(row.deviceType), uint32_t(row.role));
+  // Kind rows hold 32-bit values; one out of 16-bit range matches no slot.
+  const auto fits = [](int32_t v) { return v >= 0 && v <= 0xFFFF; };
+  if (!fits(row.vendorId) || !fits(row.productId) || !fits(row.deviceType) || !fits(row.role)) {
+    return std::nullopt;
+  }
+  const int slotIndex = FindSlot(slots, uint16_t(row.vendorId), uint16_t(row.productId),
+                                 uint16_t(row.deviceType), uint16_t(row.role));
   const DeviceSlot* slot = SlotAt(slots, slotIndex);
   if (slot == nullptr) return std::nullopt;
 
@@ -57,7 +48,7 @@ std::optional<PageSlot> ResolvePageSlot(std::span<const DeviceSlot> slots,
       product = partner->productId;
     }
   }
-  const int kind = FirstMatch(kinds, vendor, product, type, slot->role);
+  const int kind = FindDeviceKind(kinds, vendor, product, type, slot->role);
   if (kind < 0) return std::nullopt;
   return PageSlot{slotIndex, kind};
 }
