@@ -51,7 +51,9 @@ void LightingThread::Run() {
   for (;;) {
     const bool animating = Animating();
     if (animating && deadline && Clock::now() >= *deadline) {
-      const std::optional<std::chrono::nanoseconds> delay = step_();
+      std::optional<std::chrono::nanoseconds> delay = step_();
+      // A step asking for no delay must not spin the thread.
+      if (delay && *delay < kMinStepDelay) delay = kMinStepDelay;
       steps_.fetch_add(1);
       const Clock::time_point now = Clock::now();
       if (!delay) {

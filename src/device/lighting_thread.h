@@ -29,6 +29,8 @@ namespace zodez {
 class LightingThread {
  public:
   using StepFunction = std::function<std::optional<std::chrono::nanoseconds>()>;
+  // Shorter delays are taken as this (the fastest effect steps every 14 ms).
+  static constexpr std::chrono::milliseconds kMinStepDelay{1};
 
   explicit LightingThread(StepFunction step);
   ~LightingThread();

@@ -107,6 +107,21 @@ TEST(LightingThread, StepsAtTheCallbacksPaceAndWakesOnlyToStep) {
   EXPECT_LE(thread.WakeCount(), thread.StepCount() + 2);
 }
 
+TEST(LightingThread, AStepAskingForNoDelayDoesNotSpin) {
+  for (std::chrono::nanoseconds delay : {std::chrono::nanoseconds(0), std::chrono::nanoseconds(-5ms)}) {
+    SCOPED_TRACE(delay.count());
+    CountingStep step;
+    step.delay = delay;
+    LightingThread thread(step.Function());
+    MakeAnimating(thread);
+    ASSERT_TRUE(thread.Start());
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(thread.Stop());
+    EXPECT_GE(step.calls.load(), 20);
+    EXPECT_LE(step.calls.load(), 110);  // one per kMinStepDelay at most
+  }
+}
+
 TEST(LightingThread, DoesNotWakeWhileThereIsNothingToStep) {
   struct Case {
     const char* name;
