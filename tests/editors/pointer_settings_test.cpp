@@ -1,11 +1,20 @@
 // The desktop pointer settings service: the speed scale, and the GSettings
 // backend against GSettings' memory backend with the installed schema.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <thread>
 
 #include "platform/system_pointer_settings.h"
+
+// Last: Xlib's macros (None, Status, Bool) would clash with the headers above.
+#include <X11/Xlib.h>
 
 namespace zodez {
 namespace {
@@ -72,6 +81,76 @@ TEST(PointerSettingsService, AlwaysGivesAService) {
   if (!available.doubleClick) {
     EXPECT_FALSE(read.doubleClickMs);
   }
+}
+
+}  // namespace
+}  // namespace zodez
+
+namespace zodez {
+namespace {
+
+// A private X server for the X11 backend, so no real display's settings are
+// touched; the test skips when Xvfb is not installed.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
+    display_ = ":" + std::to_string(200 + ::getpid() % 500);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "640x480x24",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~PrivateXServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  // Points $DISPLAY at the server once it answers (at most 5 s).
+  bool Use() {
+    if (pid_ <= 0) return false;
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    for (int i = 0; i < 100; ++i) {
+      if (Display* d = XOpenDisplay(nullptr)) {
+        XCloseDisplay(d);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+};
+
+TEST(X11PointerSettings, SpeedAndAccelerationThroughPointerControl) {
+  PrivateXServer server;
+  if (!server.Use()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  const auto service = CreateX11PointerSettings();
+  ASSERT_TRUE(service);
+  EXPECT_EQ(service->Available(), (PointerAvailability{true, true, false, false}));
+  PointerValues values;
+  values.speed = 15;
+  values.precision = true;
+  values.doubleClickMs = 300;  // not offered: ignored
+  ASSERT_TRUE(service->Apply(values));
+  PointerValues expected;
+  expected.speed = 15;
+  expected.precision = true;
+  EXPECT_EQ(service->Read(), expected);
+
+  PointerValues off;
+  off.precision = false;
+  ASSERT_TRUE(service->Apply(off));
+  EXPECT_EQ(service->Read(), off);  // without acceleration the speed cannot be told
+  PointerValues speed;
+  speed.speed = 4;  // keeps precision off
+  ASSERT_TRUE(service->Apply(speed));
+  EXPECT_EQ(service->Read(), off);
 }
 
 }  // namespace
