@@ -96,7 +96,9 @@ class ZodezMouseEditor {
   bool Reload();
   const MouseProfileFiles& Files() const { return files_; }
 
-  // What the page shows: values as the device will get them.
+  // What the page shows. The stages as the profile holds them (DeviceValues
+  // clamps their resolution for the mouse); the active stage, pointer,
+  // polling and lift-off values as the mouse gets them.
   const std::vector<DpiStage>& Stages() const { return profile_.DpiStages(); }
   int ActiveStage() const;
   SystemSettings System() const;

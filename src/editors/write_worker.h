@@ -10,8 +10,9 @@
 // The thread starts with the first request and sleeps on an eventfd between
 // requests. Stop signals the stop event, calls the abort hook (which ends a
 // write in progress, e.g. by closing the command channel) and waits at most
-// the given time; the thread is never killed. The destructor stops and then
-// waits for the thread however long it takes.
+// the given time; the thread is never killed. A request still waiting at a
+// stop is dropped. The destructor stops and then waits for the thread
+// however long it takes.
 
 #include <atomic>
 #include <chrono>
