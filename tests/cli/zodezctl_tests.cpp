@@ -386,7 +386,7 @@ TEST_F(ZodezctlDeviceFaults, UnansweredOrRefusedWritesEndWithExitThree) {
   EXPECT_NE(std::string(refused.what()).find("mouse apply"), std::string::npos) << refused.what();
   mouse->ClearFaults();
   ctl::MouseProfile profile(AppPaths::Current());
-  EXPECT_EQ(profile.Data().DpiStages().at(1).dpiX, 15);
+  EXPECT_EQ(profile.Editor().Stages().at(1).dpiX, 15);
 }
 
 }  // namespace
