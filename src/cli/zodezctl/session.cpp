@@ -10,7 +10,7 @@
 #include "device/discovery.h"
 #include "device/hid_node_source.h"
 #include "device/hid_transport.h"
-#include "emulator/emulated_devices.h"
+#include "emulator/emulator_session.h"
 #include "platform/app_instance.h"
 
 namespace zodez::ctl {
@@ -80,18 +80,21 @@ const KindInfo* KindOfDeviceType(uint16_t deviceType) {
 Session::Session(const GlobalOptions& options) : options_(options), paths_(AppPaths::Current()) {
   if (!options_.emulate) return;
   std::string error;
-  bus_ = CreateEmulatedBus(*options_.emulate, error);
-  if (!bus_) UsageFail("--emulate: " + error + " (use a comma-separated list of mouse, pad, headset, keyboard)");
-  if (options_.emulatorState && std::filesystem::exists(*options_.emulatorState) &&
-      !bus_->LoadState(*options_.emulatorState, error)) {
+  EmulatorSession::Failure failure = EmulatorSession::Failure::None;
+  emulator_ = EmulatorSession::Open(*options_.emulate, options_.emulatorState, failure, error);
+  if (failure == EmulatorSession::Failure::KindList)
+    UsageFail("--emulate: " + error + " (use a comma-separated list of mouse, pad, headset, keyboard)");
+  if (failure == EmulatorSession::Failure::StateFile) {
     FileFail("cannot use the emulator state file " + *options_.emulatorState + ": " + error +
              "; remove it to start from factory state");
   }
-  SetHidNodeSource(bus_);
 }
 
-Session::~Session() {
-  if (bus_) SetHidNodeSource(nullptr);
+Session::~Session() = default;
+
+const std::shared_ptr<EmulatedBus>& Session::Bus() const {
+  static const std::shared_ptr<EmulatedBus> none;
+  return emulator_ ? emulator_->Bus() : none;
 }
 
 void Session::Discover() {
@@ -125,7 +128,7 @@ PresentDevice Session::RequireDevice(const KindInfo& kind) {
 }
 
 std::string Session::AbsenceAdvice(const KindInfo& kind) const {
-  if (bus_) return "add " + std::string(kind.name) + " to --emulate";
+  if (emulator_) return "add " + std::string(kind.name) + " to --emulate";
   std::vector<HidInterfaceInfo> interfaces;
   if (ListHidInterfaces(interfaces)) {
     for (const DeviceSlot& row : InterfaceSlotTable()) {
@@ -152,9 +155,9 @@ void Session::RequireDeviceOwnership() const {
 }
 
 void Session::Finish() {
-  if (!bus_ || !options_.emulatorState || !deviceWritten_) return;
+  if (!emulator_ || !deviceWritten_) return;
   std::string error;
-  if (!bus_->SaveState(*options_.emulatorState, error)) FileFail(error);
+  if (!emulator_->SaveState(error)) FileFail(error);
 }
 
 }  // namespace zodez::ctl

@@ -16,6 +16,8 @@
 #include "device/device_tables.h"
 #include "platform/app_paths.h"
 
+#include "emulator/emulator_session.h"
+
 namespace zodez {
 class EmulatedBus;
 }
@@ -70,9 +72,9 @@ class Session {
   void Finish();
 
   const AppPaths& Paths() const { return paths_; }
-  bool Emulated() const { return bus_ != nullptr; }
+  bool Emulated() const { return emulator_ != nullptr; }
   // The emulated bus (--emulate), null on hardware; tests reach its devices.
-  const std::shared_ptr<EmulatedBus>& Bus() const { return bus_; }
+  const std::shared_ptr<EmulatedBus>& Bus() const;
 
  private:
   void Discover();
@@ -80,7 +82,7 @@ class Session {
   std::string AbsenceAdvice(const KindInfo& kind) const;
 
   GlobalOptions options_;
-  std::shared_ptr<EmulatedBus> bus_;
+  std::unique_ptr<EmulatorSession> emulator_;
   AppPaths paths_;
   std::optional<std::vector<PresentDevice>> devices_;
   bool deviceWritten_ = false;
