@@ -93,6 +93,11 @@ int Run::Start() {
   if (m_options.uiScript) {
     return Fail(kExitUsage, "--ui-script is not available in this build yet");
   }
+  // Taken first: a signal that comes during start-up is handled as soon as
+  // the loop runs, by then with the window there to close.
+  m_signals = std::make_unique<TerminationSignals>([this](int) {
+    if (m_window) m_window->Close(IDCANCEL);
+  });
   // Single instance: a later copy asks the running one forward and ends.
   m_instance = std::make_unique<SingleInstance>(AppInstanceSocketPath());
   if (m_instance->AnotherInstance()) {
@@ -130,7 +135,6 @@ int Run::Start() {
       if (const auto token = m_instance->AcceptActivation()) m_window->ActivateFromOutside(*token);
     });
   }
-  m_signals = std::make_unique<TerminationSignals>([this](int) { m_window->Close(IDCANCEL); });
   if (m_options.screenshot) {
     m_window->SetSettledCallback([this] { TakeScreenshot(); });
     QTimer::singleShot(kScreenshotDeadlineMs, m_window->GetHWND(), [this] {

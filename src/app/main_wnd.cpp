@@ -58,7 +58,9 @@ HWND CMainWnd::CreateMainWindow() {
   QRect area;
   if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
   if (!area.isEmpty()) size = size.boundedTo(area.size());
-  const QPoint at = area.isEmpty() ? QPoint(0, 0) : area.center() - QPoint(size.width() / 2, size.height() / 2);
+  const QPoint at = area.isEmpty() ? QPoint(0, 0)
+                                   : area.topLeft() + QPoint((area.width() - size.width()) / 2,
+                                                             (area.height() - size.height()) / 2);
   const QString title = QString::fromUtf8(kProductName.data(), kProductName.size());
   HWND hwnd = Create(nullptr, title, UI_WNDSTYLE_FRAME, 0, at.x(), at.y(), size.width(), size.height());
   if (!hwnd || !m_closeButton) {

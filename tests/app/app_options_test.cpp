@@ -27,7 +27,9 @@ TEST(AppOptionsTest, ReadsTheOptionsAndRefusesJunk) {
     std::string error;
     const bool ok = ParseAppOptions(c.args, options, error);
     EXPECT_EQ(ok, c.ok) << (c.args.empty() ? "(none)" : c.args[0]);
-    if (!c.ok) EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
   }
   AppOptions options;
   std::string error;
