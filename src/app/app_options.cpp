@@ -56,6 +56,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, 
       return false;
     }
   }
+  if (options.screenshot && options.uiScript) {
+    error = "--screenshot and --ui-script do not go together; use the script's screenshot command";
+    return false;
+  }
   if (options.emulatorState && !options.emulate) {
     error = "--emulator-state only works with --emulate LIST";
     return false;

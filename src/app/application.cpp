@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "app/app_options.h"
+#include "app/app_script_host.h"
 #include "app/main_wnd.h"
-#include "app/single_instance.h"
 #include "app/termination_signals.h"
 #include "dui/font_folder.h"
 #include "dui/resource_manager.h"
@@ -27,8 +27,17 @@ namespace {
 
 constexpr std::string_view kTrace = "app";
 constexpr std::chrono::milliseconds kActivationWait{1000};
-// A screenshot run that never sees its first device scan gives up.
-constexpr int kScreenshotDeadlineMs = 15000;
+// A scripted run that never sees its first device scan gives up.
+constexpr int kFirstScanDeadlineMs = 15000;
+
+// The desktop's activation token of this start, for the running copy.
+std::string StartupActivationToken() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
+}
 
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "zodez: %s\n", message.c_str());
@@ -59,6 +68,17 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
   return std::nullopt;
 }
 
+// --screenshot or --ui-script, looked for before the command line is read.
+bool ScriptedRun(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    for (const std::string_view option : {"--screenshot", "--ui-script"}) {
+      if (arg.substr(0, option.size()) == option) return true;
+    }
+  }
+  return false;
+}
+
 // The skin folder with its index and the main layout, or why it is not usable.
 std::optional<std::string> CheckSkinFolder(const QString& skin) {
   if (!QFileInfo(skin).isDir()) return "no skin folder at " + skin.toStdString();
@@ -71,44 +91,44 @@ std::optional<std::string> CheckSkinFolder(const QString& skin) {
 // Everything one run holds, released in reverse order of taking.
 class Run {
  public:
-  explicit Run(AppOptions options) : m_options(std::move(options)) {}
+  Run(AppOptions options, std::unique_ptr<AppInstanceListener> instance)
+      : m_options(std::move(options)), m_instance(std::move(instance)) {}
   int Start();
   int Finish();
 
  private:
   bool StartEmulator(std::string& error, int& code);
   void TakeScreenshot();
+  void StartScript();
   void Stop(int code);
 
   AppOptions m_options;
-  std::unique_ptr<SingleInstance> m_instance;
+  std::unique_ptr<AppInstanceListener> m_instance;
   std::unique_ptr<EmulatorSession> m_emulator;
   std::unique_ptr<CMainWnd> m_window;
   std::unique_ptr<QSocketNotifier> m_activation;
   std::unique_ptr<TerminationSignals> m_signals;
+  std::unique_ptr<QTimer> m_deadline;  // scripted runs: the first scan must come
+  std::vector<UiStep> m_steps;
+  std::unique_ptr<AppUiScriptHost> m_scriptHost;
+  std::unique_ptr<UiScriptRunner> m_script;
   int m_exitCode = 0;
 };
 
 int Run::Start() {
   if (m_options.uiScript) {
-    return Fail(kExitUsage, "--ui-script is not available in this build yet");
+    UiScript script = ReadUiScriptFile(QString::fromStdString(*m_options.uiScript));
+    if (!script.Ok()) {
+      std::fprintf(stderr, "%s\n", qUtf8Printable(UiScriptErrorText(script.errorLine, script.error)));
+      return kExitScriptFailed;
+    }
+    m_steps = std::move(script.steps);
   }
-  // Taken first: a signal that comes during start-up is handled as soon as
-  // the loop runs, by then with the window there to close.
+  // Signals held since the start are let through now and handled once the
+  // loop runs, by then with the window there to close.
   m_signals = std::make_unique<TerminationSignals>([this](int) {
     if (m_window) m_window->Close(IDCANCEL);
   });
-  // Single instance: a later copy asks the running one forward and ends.
-  m_instance = std::make_unique<SingleInstance>(AppInstanceSocketPath());
-  if (m_instance->AnotherInstance()) {
-    if (m_options.screenshot) {
-      return Fail(kExitStartFailed, "another zodez is running; a screenshot run needs its own XDG_RUNTIME_DIR");
-    }
-    if (!SingleInstance::RequestActivation(StartupActivationToken(), kActivationWait, AppInstanceSocketPath())) {
-      LogTrace(kTrace, "the running instance did not answer in time");
-    }
-    return 0;
-  }
   if (!m_instance->Listening()) LogTrace(kTrace, "single-instance socket: " + m_instance->Error());
 
   std::string error;
@@ -132,15 +152,19 @@ int Run::Start() {
   if (m_instance->Listening()) {
     m_activation = std::make_unique<QSocketNotifier>(m_instance->Fd(), QSocketNotifier::Read);
     QObject::connect(m_activation.get(), &QSocketNotifier::activated, m_activation.get(), [this] {
-      if (const auto token = m_instance->AcceptActivation()) m_window->ActivateFromOutside(*token);
+      if (const auto request = m_instance->AcceptActivation()) m_window->ActivateFromOutside(request->token);
     });
   }
-  if (m_options.screenshot) {
-    m_window->SetSettledCallback([this] { TakeScreenshot(); });
-    QTimer::singleShot(kScreenshotDeadlineMs, m_window->GetHWND(), [this] {
-      std::fprintf(stderr, "zodez: the first device scan did not finish; no screenshot\n");
+  if (m_options.screenshot || m_options.uiScript) {
+    // Scripted runs start once the first device scan is shown.
+    m_window->SetSettledCallback([this] { m_options.screenshot ? TakeScreenshot() : StartScript(); });
+    m_deadline = std::make_unique<QTimer>();
+    m_deadline->setSingleShot(true);
+    QObject::connect(m_deadline.get(), &QTimer::timeout, [this] {
+      std::fprintf(stderr, "zodez: the first device scan did not finish\n");
       Stop(kExitStartFailed);
     });
+    m_deadline->start(kFirstScanDeadlineMs);
   }
   m_window->ShowMainWindow();
   return -1;  // running
@@ -163,24 +187,34 @@ bool Run::StartEmulator(std::string& error, int& code) {
 }
 
 void Run::TakeScreenshot() {
-  const QImage image = m_window->GetHWND()->grab().toImage();
-  const QString file = QString::fromStdString(*m_options.screenshot);
-  if (image.isNull() || !image.save(file, "PNG")) {
+  m_deadline.reset();
+  if (!SaveWindowPng(*m_window, QString::fromStdString(*m_options.screenshot))) {
     std::fprintf(stderr, "zodez: cannot write the screenshot %s\n", m_options.screenshot->c_str());
     Stop(kExitStartFailed);
     return;
   }
-  std::printf("%s: %dx%d\n", m_options.screenshot->c_str(), image.width(), image.height());
+  std::printf("%s\n", m_options.screenshot->c_str());
   std::fflush(stdout);
   Stop(0);
 }
 
+void Run::StartScript() {
+  m_deadline.reset();
+  const std::shared_ptr<EmulatedBus> bus = m_emulator ? m_emulator->Bus() : nullptr;
+  m_scriptHost = std::make_unique<AppUiScriptHost>(*m_window, bus, [this](int code) { Stop(code); });
+  m_script = std::make_unique<UiScriptRunner>(*m_scriptHost, std::move(m_steps));
+  m_script->Start();
+}
+
 void Run::Stop(int code) {
   if (m_exitCode == 0) m_exitCode = code;
-  m_window->Close(IDCANCEL);
+  if (m_window) m_window->Close(IDCANCEL);
 }
 
 int Run::Finish() {
+  m_deadline.reset();
+  m_script.reset();
+  m_scriptHost.reset();
   m_signals.reset();
   m_activation.reset();
   m_window.reset();
@@ -201,6 +235,19 @@ int RunApplication(int argc, char** argv) {
     return Fail(kExitStartFailed,
                 "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen runs without one)");
   }
+  // Single instance, before anything costly: a later copy asks the running
+  // one forward and ends. Signals wait until the loop can handle them.
+  HoldTerminationSignals();
+  auto instance = std::make_unique<AppInstanceListener>(AppInstanceSocketPath());
+  if (instance->AnotherInstance()) {
+    if (ScriptedRun(argc, argv)) {
+      return Fail(kExitStartFailed, "another zodez is running; a scripted run needs its own XDG_RUNTIME_DIR");
+    }
+    if (RequestActivation(StartupActivationToken(), kActivationWait) != ActivationOutcome::Answered) {
+      LogTrace(kTrace, "the running instance did not answer in time");
+    }
+    return 0;
+  }
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName("zodez");
   QCoreApplication::setApplicationName("zodez");
@@ -215,7 +262,7 @@ int RunApplication(int argc, char** argv) {
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
   if (!ParseAppOptions(args, options, error)) return Fail(kExitUsage, error + "\n" + AppUsage());
 
-  Run run(std::move(options));
+  Run run(std::move(options), std::move(instance));
   const int started = run.Start();
   if (started >= 0) {
     run.Finish();

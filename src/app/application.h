@@ -5,11 +5,13 @@
 // skin, layout, screenshot), 2 bad command line, 3 a failing --ui-script
 // step, 4 the emulator state file could not be written.
 
+#include "app/ui_script.h"
+
 namespace zodez {
 
 inline constexpr int kExitStartFailed = 1;
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitScriptFailed = 3;
+inline constexpr int kExitScriptFailed = kUiScriptFailedExitCode;
 inline constexpr int kExitStateFile = 4;
 
 int RunApplication(int argc, char** argv);

@@ -1,6 +1,7 @@
 #include "app/termination_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -27,7 +28,20 @@ bool SetHandler(int signal, void (*handler)(int)) {
   return ::sigaction(signal, &action, nullptr) == 0;
 }
 
+sigset_t TerminationSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
 }  // namespace
+
+void HoldTerminationSignals() {
+  const sigset_t set = TerminationSet();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : m_onSignal(std::move(onSignal)) {
   if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -35,6 +49,8 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : m_on
   QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { Drain(); });
   SetHandler(SIGTERM, OnTerminationSignal);
   SetHandler(SIGINT, OnTerminationSignal);
+  const sigset_t set = TerminationSet();
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {

@@ -11,8 +11,14 @@ class QSocketNotifier;
 
 namespace zodez {
 
+// Holds SIGTERM and SIGINT back (blocked) until a TerminationSignals takes
+// them, so one that comes while the program starts is not lost, nor ends
+// the process half-way.
+void HoldTerminationSignals();
+
 class TerminationSignals {
  public:
+  // Installs the handlers and lets held signals through.
   explicit TerminationSignals(std::function<void(int signal)> onSignal);
   // Puts the default handlers back.
   ~TerminationSignals();

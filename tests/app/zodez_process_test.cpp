@@ -113,6 +113,29 @@ TEST(ZodezProcessTest, KilledInstanceDoesNotBlockTheNextStart) {
   EXPECT_EQ(result->exitCode, 0) << result->err;
 }
 
+TEST(ZodezProcessTest, TwoCopiesStartedTogetherLeaveOne) {
+  AppSandbox sandbox;
+  const pid_t a = sandbox.Start({"--emulate", ""});
+  const pid_t b = sandbox.Start({"--emulate", ""});
+  ASSERT_TRUE(sandbox.WaitListening(10s));
+  // One of them asks the other forward and ends; the other keeps running.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  std::optional<test::ProcessResult> ended;
+  pid_t survivor = -1;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    if ((ended = sandbox.Wait(a, 10ms))) survivor = b;
+    else if ((ended = sandbox.Wait(b, 10ms))) survivor = a;
+  }
+  ASSERT_TRUE(ended) << "both copies still run";
+  EXPECT_EQ(ended->exitCode, 0) << ended->err;
+  EXPECT_FALSE(sandbox.Wait(survivor, 200ms)) << "the survivor ended too";
+  EXPECT_TRUE(sandbox.WaitListening(1s));
+  ASSERT_EQ(::kill(survivor, SIGTERM), 0);
+  const auto end = sandbox.Wait(survivor, 1500ms);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->exitCode, 0);
+}
+
 TEST(ZodezProcessTest, SecondStartAsksTheFirstForwardAndEnds) {
   AppSandbox sandbox;
   const pid_t first = sandbox.Start({"--emulate", "mouse"}, {{"ZODEZ_LOG", "1"}});
@@ -129,6 +152,61 @@ TEST(ZodezProcessTest, SecondStartAsksTheFirstForwardAndEnds) {
   ASSERT_TRUE(end);
   EXPECT_EQ(end->exitCode, 0);
   EXPECT_NE(end->err.find("activated by another instance"), std::string::npos) << end->err;
+}
+
+}  // namespace
+}  // namespace zodez
+
+namespace zodez {
+namespace {
+
+// A script file in the sandbox.
+std::string WriteScript(const AppSandbox& sandbox, const std::string& name, const std::string& text) {
+  const auto path = sandbox.Root() / name;
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+TEST(ZodezProcessTest, UiScriptRunsAgainstTheRealWindow) {
+  AppSandbox sandbox;
+  const auto shot = sandbox.Root() / "shot.png";
+  const std::string script = WriteScript(sandbox, "walk.txt",
+                                         "expect No_device_Link visible\n"
+                                         "plug mouse\n"
+                                         "wait 500\n"
+                                         "expect No_device_Link visible false\n"
+                                         "unplug mouse\n"
+                                         "wait-for No_device_Link 3000\n"
+                                         "click closebtn   # hides to the tray or minimises\n"
+                                         "wait 100\n"
+                                         "screenshot " + shot.string() + "\n"
+                                         "quit\n");
+  const test::ProcessResult result = sandbox.Run({"--emulate", "", "--ui-script", script});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.SocketPath()));
+}
+
+TEST(ZodezProcessTest, UiScriptFailuresEndWithThreeAndTheLine) {
+  struct Case {
+    const char* script;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"click closebtn\nclick no_such_control\n", 3, "ui-script:2:"},
+      {"expect nodevice_ok_btn text \"Nope\"\n", 3, "ui-script:1:"},
+      {"wait\n", 3, "ui-script:1:"},  // does not parse: nothing runs
+      {"quit 7\n", 7, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    AppSandbox sandbox;
+    const test::ProcessResult result =
+        sandbox.Run({"--emulate", "", "--ui-script", WriteScript(sandbox, "s.txt", c.script)});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
 }
 
 }  // namespace
