@@ -37,6 +37,7 @@ class SystemEventMapper : public QObject {
   QPointer<QWidget> m_host;
   std::vector<QMetaObject::Connection> m_screenConnections;
   bool m_windowWatched = false;
+  bool m_painted = false;
 };
 
 // Discovery's target: slot changes are sent to the window and handled

@@ -237,6 +237,13 @@ bool SystemEventMapper::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Show:
         WatchWindow();
         break;
+      case QEvent::Paint:
+        // Start-up benchmarks wait for this line.
+        if (!m_painted) {
+          m_painted = true;
+          LogTrace("main", "first frame painted");
+        }
+        break;
       case QEvent::WindowStateChange:
         m_window.SendMessage(WM_SIZE);
         break;

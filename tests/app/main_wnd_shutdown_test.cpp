@@ -11,6 +11,13 @@
 #include "device/hid_node_source.h"
 #include "emulator/emulated_devices.h"
 
+// Qt's raster engine hands large fills to its own worker threads and syncs
+// with them inside the uninstrumented Qt libraries, which ThreadSanitizer
+// cannot see; races reported inside Qt's own libraries are not ours.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libQt6Gui.so.6\nrace:libQt6Core.so.6\n";
+}
+
 namespace zodez {
 namespace {
 
