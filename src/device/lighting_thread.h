@@ -3,8 +3,8 @@
 // calling the page's effect step at the pace of the effect.
 //
 // The step callback does one step and returns the delay to the next one
-// (see lighting_pace.h), or nothing when the current mode has nothing to
-// animate (static, off). The thread sleeps until the next step's deadline,
+// (the lighting layer's pace of the mode at its speed), or nothing when the
+// current mode has nothing to animate (static, off). The thread sleeps until the next step's deadline,
 // counted from the previous deadline so the pace does not drift. It waits
 // only on its stop and "settings changed" events, and never wakes on its
 // own, while the page is hidden, its command channel is closed, the page

@@ -92,11 +92,7 @@ uint8_t DimKeyLight(uint8_t v, bool fast) {
 
 uint8_t BrightenKeyLight(uint8_t v, bool fast) {
   if (v == 0) return 0;
-  if (v & 0x80) {
-    if (!fast) return static_cast<uint8_t>(v + 40);
-    const auto raised = static_cast<uint8_t>(v + 6);
-    return raised < 128 ? 255 : raised;  // a sum past 255 stays at full
-  }
+  if (v & 0x80) return static_cast<uint8_t>(std::min(255, v + (fast ? 6 : 40)));  // full stays full
   if (v & 0x40) return static_cast<uint8_t>(v + (fast ? 5 : 30));
   if (v & 0x20) return static_cast<uint8_t>(v + (fast ? 4 : 10));
   if (v >= 17) return static_cast<uint8_t>(v + (fast ? 3 : 8));

@@ -49,7 +49,8 @@ void ResetForModeChange(PreviewState& state);
 uint8_t StepPhase(uint8_t direction, uint8_t period, uint8_t position, uint8_t step);
 
 // Per-light brightness steps of the reactive effects; `fast` slows the
-// last part of the fade (dim) or the whole rise (brighten).
+// last part of the fade (dim) or the whole rise (brighten). Brightening
+// stops at 255.
 uint8_t DimKeyLight(uint8_t value, bool fast);
 uint8_t BrightenKeyLight(uint8_t value, bool fast);
 // Full brightness for the first nine places marked in the press map.

@@ -1,5 +1,7 @@
 #include "lighting/light_pace.h"
 
+#include "device/device_tables.h"
+
 namespace zodez::lighting {
 namespace {
 
@@ -8,7 +10,24 @@ constexpr uint8_t kMouseStatic = 4, kMouseOff = 7, kMouseLastBuiltIn = 8;
 // Pad and headset modes: 3 static, 5 library, 8 off, 9 and above library.
 constexpr uint8_t kHubStatic = 3, kHubLibrary = 5, kHubOff = 8;
 
+bool CountsPasses(LightKind kind) { return kind == LightKind::Pad || kind == LightKind::Headset; }
+
 }  // namespace
+
+std::optional<LightKind> LightKindOf(uint16_t deviceType) {
+  switch (deviceType) {
+    case kDeviceKeyboard: return LightKind::Keyboard;
+    case kDeviceMouse:
+    case kDeviceWirelessMouse: return LightKind::Mouse;
+    case kDeviceMousePad: return LightKind::Pad;
+    case kDeviceHeadset: return LightKind::Headset;
+    default: return std::nullopt;
+  }
+}
+
+LightDuration StepUnit(LightKind kind) {
+  return CountsPasses(kind) ? kPass : kTick;
+}
 
 ModePace PaceOf(LightKind kind, uint8_t mode) {
   switch (kind) {
@@ -33,8 +52,8 @@ std::optional<LightDuration> StepInterval(LightKind kind, uint8_t mode, uint8_t 
     case ModePace::Paced: break;
   }
   const uint8_t level = ClampLevel(speed);
-  if (kind == LightKind::Mouse) return kTick * kFastThresholds[level];
-  return kPass * kSlowThresholds[level];
+  if (CountsPasses(kind)) return kPass * kSlowThresholds[level];
+  return kTick * kFastThresholds[level];
 }
 
 std::optional<LightClock::time_point> NextDeadline(LightKind kind, uint8_t mode, uint8_t speed,

@@ -30,6 +30,14 @@ inline constexpr std::array<uint8_t, 5> kSlowThresholds = {28, 23, 18, 13, 7};
 // Device kinds as the device tables number them.
 enum class LightKind : uint8_t { Keyboard = 1, Mouse = 2, Pad = 3, Headset = 7 };
 
+// The light kind of a device type (a mouse through its receiver is a mouse);
+// none for a type without lights of its own.
+std::optional<LightKind> LightKindOf(uint16_t deviceType);
+
+// What a kind's speed thresholds count: ticks (mouse, keyboard) or passes
+// (pad, headset).
+LightDuration StepUnit(LightKind kind);
+
 // How a mode is driven.
 enum class ModePace : uint8_t {
   Paced,    // one step every StepInterval
@@ -40,6 +48,7 @@ enum class ModePace : uint8_t {
 ModePace PaceOf(LightKind kind, uint8_t mode);
 
 // Time between two steps of the mode at that speed; none for Once modes.
+// Speeds above 4 pace as 4, like every other level table.
 std::optional<LightDuration> StepInterval(LightKind kind, uint8_t mode, uint8_t speed);
 
 // When the step after one taken at `last` is due; none when the mode does

@@ -1,7 +1,5 @@
 #include "protocol/page_rules.h"
 
-#include <algorithm>
-
 namespace zodez {
 namespace {
 
@@ -75,65 +73,6 @@ FunctionTabs FunctionTabsFor(int state) {
     case kFunctionVoiceChanger: return {1, std::nullopt};
     default: return {0, 0};
   }
-}
-
-namespace {
-
-// The step for a value by its highest bits; the low bands differ for fast steps.
-struct Band {
-  int dim, dimFast, brighten, brightenFast;
-};
-Band BandOf(uint8_t value) {
-  if (value & 0x80) return {40, 40, 40, 6};
-  if (value & 0x40) return {30, 30, 30, 5};
-  if (value & 0x20) return {10, 10, 10, 4};
-  if (value >= 17) return {8, 8, 8, 3};
-  if (value >= 9) return {4, 1, 4, 2};
-  if (value >= 1) return {4, 1, 4, 1};
-  return {0, 0, 0, 0};
-}
-
-}  // namespace
-
-uint8_t DimKeyLight(uint8_t value, bool fast) {
-  const Band band = BandOf(value);
-  return static_cast<uint8_t>(std::max(0, value - (fast ? band.dimFast : band.dim)));
-}
-
-uint8_t BrightenKeyLight(uint8_t value, bool fast) {
-  const Band band = BandOf(value);
-  return static_cast<uint8_t>(std::min(255, value + (fast ? band.brightenFast : band.brighten)));
-}
-
-void KeyLightPreview::DimKey(int key, bool fast) {
-  if (key < 0 || static_cast<size_t>(key) >= kLedCount) return;
-  uint8_t& value = brightness[static_cast<size_t>(key)];
-  value = DimKeyLight(value, fast);
-}
-
-void KeyLightPreview::BrightenKey(int key, bool fast) {
-  if (key < 0 || static_cast<size_t>(key) >= kLedCount) return;
-  uint8_t& value = brightness[static_cast<size_t>(key)];
-  value = BrightenKeyLight(value, fast);
-}
-
-void KeyLightPreview::LightPressedKeys() {
-  for (size_t k = 0; k < kPressedKeyCount; ++k) {
-    if (pressMap[k] != 0) brightness[k] = 255;
-  }
-}
-
-void KeyLightPreview::RotatePressMap(int direction) {
-  if (direction == 0) {
-    std::rotate(pressMap.begin(), pressMap.begin() + 1, pressMap.end());
-  } else {
-    std::rotate(pressMap.rbegin(), pressMap.rbegin() + 1, pressMap.rend());
-  }
-}
-
-void KeyLightPreview::Clear() {
-  brightness.fill(0);
-  pressMap.fill(0);
 }
 
 }  // namespace zodez

@@ -1,9 +1,8 @@
 #pragma once
 // Rules of the device page base that need no window: which slot and kind
 // row a page is built for, how hot-spot buttons are recognised by name, which
-// tabs a function state selects, and the key light preview's brightness steps.
+// tabs a function state selects.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -62,30 +61,5 @@ struct FunctionTabs {
   friend bool operator==(const FunctionTabs&, const FunctionTabs&) = default;
 };
 FunctionTabs FunctionTabsFor(int state);
-
-// One step of a key's preview brightness for reactive lighting; fast steps
-// are finer near the top. Brightening saturates at 255.
-uint8_t DimKeyLight(uint8_t value, bool fast);
-uint8_t BrightenKeyLight(uint8_t value, bool fast);
-
-// The reactive preview of a page: one brightness per LED and the map of
-// pressed keys. Key indexes outside the lists are ignored.
-struct KeyLightPreview {
-  static constexpr size_t kLedCount = 126;
-  static constexpr size_t kPressMapSize = 23;
-  static constexpr size_t kPressedKeyCount = 9;  // keys LightPressedKeys looks at
-
-  std::array<uint8_t, kLedCount> brightness{};
-  std::array<uint8_t, kPressMapSize> pressMap{};
-
-  void DimKey(int key, bool fast);
-  void BrightenKey(int key, bool fast);
-  // Keys 0-8 marked in the press map go to full brightness.
-  void LightPressedKeys();
-  // Direction 0 moves every byte one place down and the first to the end;
-  // any other direction the reverse.
-  void RotatePressMap(int direction);
-  void Clear();
-};
 
 }  // namespace zodez

@@ -42,21 +42,36 @@ TEST(StepPhase, MovesAndWrapsInBothDirections) {
         << int(c.direction) << " " << int(c.period) << " " << int(c.position) << " " << int(c.step);
 }
 
-struct KeyLightCase {
-  uint8_t value;
-  bool fast;
-  uint8_t dimmed, brightened;
-};
-
-TEST(KeyLight, DimAndBrightenSteps) {
-  const KeyLightCase cases[] = {
-      {0, false, 0, 0},     {0, true, 0, 0},       {3, false, 0, 7},      {3, true, 2, 4},
-      {12, false, 8, 16},   {12, true, 11, 14},    {20, false, 12, 28},   {40, true, 30, 44},
-      {100, false, 70, 130}, {200, false, 160, 240}, {200, true, 160, 206}, {250, true, 210, 255},
+// One row per band edge: the fast column differs at the low end of dimming
+// and everywhere in brightening.
+TEST(KeyLight, DimAndBrightenStepByBand) {
+  struct Case {
+    uint8_t value;
+    uint8_t dim, dimFast, brighten, brightenFast;
+  } cases[] = {
+      {0, 0, 0, 0, 0},
+      {1, 0, 0, 5, 2},        {3, 0, 2, 7, 4},       {8, 4, 7, 12, 9},
+      {9, 5, 8, 13, 11},      {16, 12, 15, 20, 18},  {17, 9, 9, 25, 20},
+      {31, 23, 23, 39, 34},   {32, 22, 22, 42, 36},  {63, 53, 53, 73, 67},
+      {64, 34, 34, 94, 69},   {127, 97, 97, 157, 132},
+      {128, 88, 88, 168, 134}, {200, 160, 160, 240, 206},
+      {215, 175, 175, 255, 221}, {216, 176, 176, 255, 222},  // slow steps stop at 255
+      {250, 210, 210, 255, 255}, {255, 215, 215, 255, 255},
   };
-  for (const KeyLightCase& c : cases) {
-    EXPECT_EQ(DimKeyLight(c.value, c.fast), c.dimmed) << int(c.value) << " fast " << c.fast;
-    EXPECT_EQ(BrightenKeyLight(c.value, c.fast), c.brightened) << int(c.value) << " fast " << c.fast;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.value));
+    EXPECT_EQ(DimKeyLight(c.value, false), c.dim);
+    EXPECT_EQ(DimKeyLight(c.value, true), c.dimFast);
+    EXPECT_EQ(BrightenKeyLight(c.value, false), c.brighten);
+    EXPECT_EQ(BrightenKeyLight(c.value, true), c.brightenFast);
+  }
+}
+
+// An 8-bit sum past 255 would turn a bright key dark.
+TEST(KeyLight, BrighteningNeverGoesDarker) {
+  for (int v = 1; v < 256; ++v) {
+    EXPECT_GT(BrightenKeyLight(uint8_t(v), false), v == 255 ? 254 : v) << v;
+    EXPECT_GE(BrightenKeyLight(uint8_t(v), true), v) << v;
   }
 }
 

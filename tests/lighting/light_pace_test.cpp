@@ -2,6 +2,7 @@
 // never need a step after a change, and the deadline a thread sleeps until.
 #include <gtest/gtest.h>
 
+#include "device/device_tables.h"
 #include "lighting/light_pace.h"
 
 namespace zodez::lighting {
@@ -26,6 +27,9 @@ TEST(LightPace, StepIntervalsByKindModeAndSpeed) {
       {LightKind::Mouse, 9, 0, microseconds(2000)},   // library: every pass
       {LightKind::Mouse, 0, 77, microseconds(15625)}, // speed beyond 4 is 4
       {LightKind::Pad, 0, 0, microseconds(56000)},    // 28 passes
+      {LightKind::Pad, 1, 1, microseconds(46000)},
+      {LightKind::Pad, 1, 5, microseconds(14000)},    // speed beyond 4 is 4
+      {LightKind::Headset, 2, 255, microseconds(14000)},
       {LightKind::Pad, 7, 4, microseconds(14000)},    // 7 passes
       {LightKind::Pad, 3, 2, std::nullopt},
       {LightKind::Pad, 8, 2, std::nullopt},
@@ -36,6 +40,28 @@ TEST(LightPace, StepIntervalsByKindModeAndSpeed) {
   for (const PaceCase& c : cases)
     EXPECT_EQ(StepInterval(c.kind, c.mode, c.speed), c.interval)
         << int(c.kind) << " mode " << int(c.mode) << " speed " << int(c.speed);
+}
+
+// Which device types count ticks and which count passes.
+TEST(LightPace, DeviceTypesCountTicksOrPasses) {
+  const struct {
+    uint16_t deviceType;
+    std::optional<LightKind> kind;
+    microseconds unit;
+  } cases[] = {
+      {kDeviceMouse, LightKind::Mouse, kTick},
+      {kDeviceWirelessMouse, LightKind::Mouse, kTick},
+      {kDeviceKeyboard, LightKind::Keyboard, kTick},
+      {kDeviceMousePad, LightKind::Pad, kPass},
+      {kDeviceHeadset, LightKind::Headset, kPass},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deviceType);
+    ASSERT_EQ(LightKindOf(c.deviceType), c.kind);
+    EXPECT_EQ(StepUnit(*c.kind), c.unit);
+  }
+  EXPECT_FALSE(LightKindOf(0).has_value());
+  EXPECT_FALSE(LightKindOf(4).has_value());
 }
 
 TEST(LightPace, NextDeadlineIsOneIntervalOnOrNone) {

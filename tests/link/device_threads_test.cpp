@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,6 @@
 #include "device/command_channel.h"
 #include "device/device_tables.h"
 #include "device/discovery.h"
-#include "device/lighting_pace.h"
 #include "device/lighting_thread.h"
 #include "device/notification_listener.h"
 #include "emulator/emulated_devices.h"
@@ -46,30 +46,6 @@ bool WaitUntil(Predicate done, std::chrono::milliseconds limit) {
     std::this_thread::sleep_for(1ms);
   }
   return true;
-}
-
-// ---- pace --------------------------------------------------------------------
-
-TEST(LightingPace, StepPeriodsCountTicksOrPasses) {
-  struct Case {
-    LightingPaceKind pace;
-    int speed;
-    std::optional<std::chrono::microseconds> period;
-  } cases[] = {
-      {LightingPaceKind::Ticks, 0, 78125us}, {LightingPaceKind::Ticks, 2, 46875us},
-      {LightingPaceKind::Ticks, 4, 15625us}, {LightingPaceKind::Passes, 0, 56ms},
-      {LightingPaceKind::Passes, 1, 46ms},   {LightingPaceKind::Passes, 4, 14ms},
-      {LightingPaceKind::Ticks, -1, std::nullopt}, {LightingPaceKind::Passes, 5, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.speed);
-    EXPECT_EQ(LightingStepPeriod(c.pace, c.speed), c.period);
-  }
-  EXPECT_EQ(LightingPaceOf(kDeviceMouse), LightingPaceKind::Ticks);
-  EXPECT_EQ(LightingPaceOf(kDeviceWirelessMouse), LightingPaceKind::Ticks);
-  EXPECT_EQ(LightingPaceOf(kDeviceKeyboard), LightingPaceKind::Ticks);
-  EXPECT_EQ(LightingPaceOf(kDeviceMousePad), LightingPaceKind::Passes);
-  EXPECT_EQ(LightingPaceOf(kDeviceHeadset), LightingPaceKind::Passes);
 }
 
 // ---- lighting thread -----------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -118,68 +117,6 @@ TEST(FunctionTabs, StatesSelectTheirTabs) {
     SCOPED_TRACE(c.state);
     EXPECT_EQ(FunctionTabsFor(c.state), c.tabs);
   }
-}
-
-TEST(KeyLights, DimAndBrightenStepByBand) {
-  struct Case {
-    uint8_t value;
-    uint8_t dim, dimFast, brighten, brightenFast;
-  } cases[] = {
-      {0, 0, 0, 0, 0},
-      {1, 0, 0, 5, 2},        {3, 0, 2, 7, 4},       {8, 4, 7, 12, 9},
-      {9, 5, 8, 13, 11},      {16, 12, 15, 20, 18},  {17, 9, 9, 25, 20},
-      {31, 23, 23, 39, 34},   {32, 22, 22, 42, 36},  {63, 53, 53, 73, 67},
-      {64, 34, 34, 94, 69},   {127, 97, 97, 157, 132},
-      {128, 88, 88, 168, 134}, {200, 160, 160, 240, 206},
-      {215, 175, 175, 255, 221}, {216, 176, 176, 255, 222},  // slow steps saturate
-      {250, 210, 210, 255, 255}, {255, 215, 215, 255, 255},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.value));
-    EXPECT_EQ(DimKeyLight(c.value, false), c.dim);
-    EXPECT_EQ(DimKeyLight(c.value, true), c.dimFast);
-    EXPECT_EQ(BrightenKeyLight(c.value, false), c.brighten);
-    EXPECT_EQ(BrightenKeyLight(c.value, true), c.brightenFast);
-  }
-}
-
-TEST(KeyLights, SlowBrighteningNeverGoesDarker) {
-  for (int v = 1; v < 256; ++v) {
-    EXPECT_GT(BrightenKeyLight(uint8_t(v), false), v == 255 ? 254 : v) << v;
-    EXPECT_GE(BrightenKeyLight(uint8_t(v), true), v) << v;
-  }
-}
-
-TEST(KeyLights, PreviewOperations) {
-  KeyLightPreview preview;
-  std::iota(preview.pressMap.begin(), preview.pressMap.end(), uint8_t{0});  // 0, 1, ... 22
-
-  preview.LightPressedKeys();  // key 0 is not pressed; keys 1-8 are; 9+ are not looked at
-  EXPECT_EQ(preview.brightness[0], 0);
-  for (size_t k = 1; k < 9; ++k) EXPECT_EQ(preview.brightness[k], 255) << k;
-  EXPECT_EQ(preview.brightness[9], 0);
-
-  preview.RotatePressMap(0);
-  EXPECT_EQ(preview.pressMap.front(), 1);
-  EXPECT_EQ(preview.pressMap.back(), 0);
-  preview.RotatePressMap(1);
-  preview.RotatePressMap(1);
-  EXPECT_EQ(preview.pressMap.front(), 22);
-  EXPECT_EQ(preview.pressMap[1], 0);
-
-  preview.brightness[125] = 250;
-  preview.BrightenKey(125, false);
-  EXPECT_EQ(preview.brightness[125], 255);
-  preview.DimKey(125, false);
-  EXPECT_EQ(preview.brightness[125], 215);
-  const KeyLightPreview before = preview;
-  preview.BrightenKey(126, true);  // outside the LEDs: nothing happens
-  preview.DimKey(-1, true);
-  EXPECT_EQ(preview.brightness, before.brightness);
-
-  preview.Clear();
-  EXPECT_EQ(preview.brightness, KeyLightPreview{}.brightness);
-  EXPECT_EQ(preview.pressMap, KeyLightPreview{}.pressMap);
 }
 
 }  // namespace
