@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -11,7 +12,9 @@
 #include "device/hid_node_source.h"
 #include "device/hid_transport.h"
 #include "emulator/emulated_devices.h"
+#include "emulator/run_device_tables.h"
 #include "platform/app_instance.h"
+#include "platform/settings_store.h"
 
 namespace zodez::ctl {
 namespace {
@@ -90,12 +93,17 @@ Session::Session(const GlobalOptions& options) : options_(options), paths_(AppPa
   SetHidNodeSource(bus_);
 }
 
+const DeviceTables& Session::Tables() {
+  if (!tables_) tables_ = RunDeviceTables(paths_.ConfigFolder(), bus_.get());
+  return *tables_;
+}
+
 Session::~Session() {
   if (bus_) SetHidNodeSource(nullptr);
 }
 
 void Session::Discover() {
-  std::vector<DeviceSlot> slots(InterfaceSlotTable().begin(), InterfaceSlotTable().end());
+  std::vector<DeviceSlot> slots = Tables().slots;
   FirstScan target;
   {
     Discovery discovery(slots, target);
@@ -124,11 +132,20 @@ PresentDevice Session::RequireDevice(const KindInfo& kind) {
   throw CliError(kExitNoDevice, "no " + std::string(kind.title) + " found: " + AbsenceAdvice(kind));
 }
 
-std::string Session::AbsenceAdvice(const KindInfo& kind) const {
+std::string Session::AbsenceAdvice(const KindInfo& kind) {
   if (bus_) return "add " + std::string(kind.name) + " to --emulate";
+  const std::vector<DeviceSlot>& rows = Tables().slots;
+  const bool idsKnown = std::any_of(rows.begin(), rows.end(), [&](const DeviceSlot& row) {
+    return KindOfDeviceType(row.deviceType) == &kind && row.vendorId != 0;
+  });
+  if (!idsKnown) {
+    return "its USB IDs are not known; name them as " + std::string(kDevicesSection) + " " +
+           std::string(kKeyboardIdKey) + "=VVVV:PPPP in " +
+           SettingsStore(paths_.ConfigFolder()).FilePath().string() + " (lsusb shows them)";
+  }
   std::vector<HidInterfaceInfo> interfaces;
   if (ListHidInterfaces(interfaces)) {
-    for (const DeviceSlot& row : InterfaceSlotTable()) {
+    for (const DeviceSlot& row : rows) {
       if (KindOfDeviceType(row.deviceType) != &kind || row.vendorId == 0) continue;
       for (const HidInterfaceInfo& info : interfaces) {
         if (info.node.vendorId != row.vendorId || info.node.productId != row.productId) continue;
