@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -78,10 +79,7 @@ class EscapeCloses : public QObject {
 }  // namespace
 
 CSetWnd::CSetWnd(SetWndServices services)
-    : m_services(std::move(services)),
-      // The worker's results come back as a posted message; the copies wait
-      // in the mailbox until this window takes them on its own thread.
-      m_mailbox(std::make_shared<UpdateMailbox>([this] { PostMessage(kUpdateResults); })) {}
+    : m_services(std::move(services)), m_mailbox(std::make_shared<UpdateMailbox>()) {}
 
 CSetWnd::~CSetWnd() { StopUpdateWorkers(); }
 
@@ -192,6 +190,12 @@ void CSetWnd::StartUpdateCheck() {
   } else {
     m_lastChecked = TodayText();
   }
+  // The worker's copies wait in the mailbox; its signal wakes this
+  // window's event loop, which takes them on the UI thread.
+  if (HWND host = GetHWND(); host && m_mailbox->WakeFd() >= 0) {
+    m_resultsReady = new QSocketNotifier(m_mailbox->WakeFd(), QSocketNotifier::Read, host);
+    QObject::connect(m_resultsReady, &QSocketNotifier::activated, host, [this] { TakeUpdateResults(); });
+  }
   m_worker = std::make_unique<UpdateCheckWorker>(
       m_targets, UpdateCheckOptions{.server = m_services.server, .data_folder = m_services.dataFolder}, *m_mailbox);
   m_worker->Start();
@@ -205,6 +209,7 @@ void CSetWnd::StopUpdateWorkers() {
   // bound, not an expectation.
   m_worker->Stop(kWorkerStopWait);
   m_worker.reset();
+  delete m_resultsReady.data();
 }
 
 bool CSetWnd::WorkerRunning() const { return m_worker && !m_worker->Finished(); }
@@ -415,10 +420,6 @@ void CSetWnd::SendToOwner(UINT uMsg, WPARAM wParam) {
 LRESULT CSetWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   bHandled = false;
   switch (uMsg) {
-    case kUpdateResults:
-      bHandled = true;
-      TakeUpdateResults();
-      return 0;
     case WM_CLOSE:
       if (!MayClose()) {
         bHandled = true;  // a download in progress keeps the window

@@ -7,6 +7,7 @@
 // update check runs on a worker whose results reach this window as posted
 // copies; closing stops the worker without waiting on the network.
 
+#include <QPointer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "dui/window.h"
 #include "net/update_check.h"
+
+class QSocketNotifier;
 
 namespace zodez {
 
@@ -87,9 +90,6 @@ class CSetWnd : public WindowImplBase {
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
  private:
-  // Posted to itself by the mailbox: results are waiting.
-  static constexpr UINT kUpdateResults = WM_USER + 0x900;
-
   void OnWindowInit();
   void FillLanguageList();
   void ShowAutostart();
@@ -115,6 +115,7 @@ class CSetWnd : public WindowImplBase {
   // The mailbox outlives the worker that writes into it.
   std::shared_ptr<UpdateMailbox> m_mailbox;
   std::unique_ptr<UpdateCheckWorker> m_worker;
+  QPointer<QSocketNotifier> m_resultsReady;  // watches the mailbox while the worker may report
 
   CListUI* m_updateList = nullptr;
   CComboUI* m_languageList = nullptr;

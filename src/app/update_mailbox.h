@@ -1,11 +1,11 @@
 #pragma once
 // Carries the update worker's results to the UI thread as copies. The
-// worker's calls queue a copy and wake the window (WAKE posts it a
-// message); the window takes the copies on its own thread and shows them.
-// Nothing here touches a control. Once closed, the queue is emptied and
-// every later call is dropped, so no result arrives after the window closed.
+// worker's calls queue a copy and signal an eventfd; the window watches the
+// eventfd from its own event loop and takes the copies on its own thread.
+// Nothing here touches a control, and no structure of the UI toolkit is
+// shared with the worker. Once closed, the queue is emptied and every later
+// call is dropped, so no result arrives after the window closed.
 
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -22,7 +22,10 @@ struct UpdateEvent {
 
 class UpdateMailbox final : public IUpdateResultSink {
  public:
-  explicit UpdateMailbox(std::function<void()> wake) : m_wake(std::move(wake)) {}
+  UpdateMailbox();
+  ~UpdateMailbox() override;
+  UpdateMailbox(const UpdateMailbox&) = delete;
+  UpdateMailbox& operator=(const UpdateMailbox&) = delete;
 
   void SetUpdateStatus(int state) override { Put({UpdateEvent::Kind::State, state, {}}); }
   void AddUpdateItem(const UpdateInfo& info) override { Put({UpdateEvent::Kind::Add, 0, info}); }
@@ -31,7 +34,10 @@ class UpdateMailbox final : public IUpdateResultSink {
   }
   void OfferUpdate(int index) override { Put({UpdateEvent::Kind::Offer, index, {}}); }
 
-  // What arrived since the last call, in order.
+  // Readable while copies wait (-1 when it could not be made: nothing is
+  // then delivered).
+  int WakeFd() const { return m_wakeFd; }
+  // What arrived since the last call, in order; clears the signal.
   std::vector<UpdateEvent> Take();
   void Close();
   bool IsClosed() const;
@@ -39,7 +45,7 @@ class UpdateMailbox final : public IUpdateResultSink {
  private:
   void Put(UpdateEvent event);
 
-  std::function<void()> m_wake;
+  int m_wakeFd = -1;
   mutable std::mutex m_mutex;
   std::vector<UpdateEvent> m_events;
   bool m_closed = false;
