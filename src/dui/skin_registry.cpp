@@ -21,6 +21,13 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
       {"XML_MSG", {"MessageTitle", "MessageText", "confirm_btn", "cancel_btn", "closebtn"}},
       {"skin.xml",
        {"skin_tab", "skin_image", "skin_color", "skin_image_btn", "skin_color_btn", "skin_reset", "skin_Custom"}},
+      // The settings window and one item of its update list.
+      {"setwnd.xml",
+       {"closebtn", "laterbtn", "device_update_list_info", "Language_combox_info", "device_launch_app",
+        "autostart_error_text", "set_in_update_wnd_btn", "update_tishi_layout", "update_fw_and_ap",
+        "get_update_tab_layout", "update_OK_btn", "update_status_ring", "update_status_image", "Update_Status_text"}},
+      {"XML/CustomControlXML/device_Update_list_item.xml",
+       {"check_name_select", "OldRev", "updateRev", "update_status_ing", "update_progress_value", "update_status_ok"}},
   };
   return names;
 }

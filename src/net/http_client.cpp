@@ -296,6 +296,10 @@ AttemptResult RunAttempt(const RequestPlan& plan, const std::string& proxy, Tran
   } else if (outcome != CURLE_OK) {
     Trace(std::string(proxy.empty() ? "direct" : "proxy " + proxy) + ": " +
           curl_easy_strerror(outcome));
+    // A delivered request that ended without its answer (timeout, connection
+    // dropped) leaves an empty buffer just like an empty answer; the last
+    // error tells the two apart.
+    if (transfer.request_sent) RecordError(static_cast<uint32_t>(outcome));
   }
   return transfer.request_sent ? AttemptResult::kSent : AttemptResult::kNotSent;
 }

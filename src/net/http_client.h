@@ -80,8 +80,11 @@ void SetProxyResolver(std::shared_ptr<ProxyResolver> resolver);
 // Returns -1 when the request cannot start (empty URL: last error 3; other
 // method: 87; no transfer handle), otherwise the number of body bytes written.
 // When no attempt reached a server the buffer begins with "NO_LINK_SERVER" and
-// the result is 0. A request in flight ends early, with what it has, once
-// STOP is requested.
+// the result is 0. A request that reached a server but ended without a
+// complete answer (no reply within the receive timeout, connection dropped)
+// records curl's code as the last error; a complete answer leaves it 0, even
+// an empty one. A request in flight ends early, with what it has, once STOP
+// is requested.
 int32_t HttpRequest(std::string_view method, std::string_view url,
                     std::span<const uint8_t> body, std::span<char> response,
                     std::stop_token stop = {});

@@ -212,6 +212,11 @@ UpdateInfo CheckForUpdate(const UpdateServer& server, const std::string& key, in
                   response, stop);
   const std::string_view text(response.data(), std::strlen(response.data()));
   if (received == 0) info.title = std::string(text);
+  if (received < 0 || (received == 0 && text.empty() && HttpLastError() != 0)) {
+    // Could not start, or silence: no server answered this target.
+    info.title = kNoLinkServerMarker;
+    return info;
+  }
   ParseUpdateAnswer(text, version, hex_versions, info);
   return info;
 }

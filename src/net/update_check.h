@@ -67,7 +67,7 @@ inline constexpr int32_t kUpdateStatusCurrent = 7;  // up to date, or the check 
 // Overall states of a check.
 inline constexpr int kUpdateStateChecking = 0;
 inline constexpr int kUpdateStateUpdateAvailable = 1;
-inline constexpr int kUpdateStateNoServer = 2;
+inline constexpr int kUpdateStateNoServer = 2;  // some target got no answer, none offered an update
 inline constexpr int kUpdateStateUpToDate = 4;
 
 struct UpdateInfo {
@@ -99,7 +99,10 @@ UpdateServer UpdateServerFromSettings(const SettingsStore& settings);
 
 // One request to the server: POST app_key=KEY&version=V (V hexadecimal when
 // HEX_VERSIONS) with a terminating zero byte, then the answer read as above.
-// A server that could not be reached gives the title "NO_LINK_SERVER".
+// A server that could not be reached, a request that could not start and one
+// that got no answer (silence until the receive timeout, a dropped connection)
+// give the title "NO_LINK_SERVER"; any complete answer, even an empty one or an
+// error page, is an answer.
 UpdateInfo CheckForUpdate(const UpdateServer& server, const std::string& key, int32_t version,
                           bool hex_versions, std::stop_token stop = {});
 

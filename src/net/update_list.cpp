@@ -25,9 +25,9 @@ bool AnyUpdateTicked(std::span<const UpdateListItem> items) {
 }
 
 bool UpdateWindowMayClose(std::span<const UpdateListItem> items) {
-  return std::all_of(items.begin(), items.end(), [](const UpdateListItem& item) {
+  return std::none_of(items.begin(), items.end(), [](const UpdateListItem& item) {
     const int32_t status = item.info.status;
-    return OffersUpdate(status) || status == kUpdateStatusCurrent || status == 8;
+    return status == 4 || status == 6;
   });
 }
 

@@ -22,8 +22,9 @@ void ConfirmUpdate(std::span<UpdateListItem> items);
 // True when at least one item is ticked: the update button is then shown.
 bool AnyUpdateTicked(std::span<const UpdateListItem> items);
 
-// The window stays open while an item is queued or in progress: it may close
-// only when every item is at status 1, 2, 7 or 8.
+// The window stays open only while an item is being downloaded (status 4 or
+// 6). A confirmed item (3) waits for a download step that may never come, so
+// it does not hold the window.
 bool UpdateWindowMayClose(std::span<const UpdateListItem> items);
 
 }  // namespace zodez

@@ -61,7 +61,8 @@ void RunUpdateCheck(const std::vector<UpdateTarget>& targets, const UpdateCheckO
     UpdateInfo info =
         CheckForUpdate(options.server, BuildUpdateKey(target), target.version, target.kind != 0, stop);
     if (stop.stop_requested()) return;
-    if (SameTextIgnoringCase(info.title, kNoLinkServerMarker)) {
+    const bool answered = !SameTextIgnoringCase(info.title, kNoLinkServerMarker);
+    if (!answered) {
       ++failures;
       info.title.clear();
     }
@@ -69,7 +70,10 @@ void RunUpdateCheck(const std::vector<UpdateTarget>& targets, const UpdateCheckO
     info.title = target.display_name;
     statuses.push_back(info.status);
     sink.RefreshUpdateItem(info, static_cast<int>(k));
-    if (!options.data_folder.empty()) WriteLastCheckedDate(options.data_folder, TodayText());
+    // The day of the last check is the day a server last answered.
+    if (answered && !options.data_folder.empty()) {
+      WriteLastCheckedDate(options.data_folder, TodayText());
+    }
   }
 
   bool update_exists = false;
@@ -79,9 +83,11 @@ void RunUpdateCheck(const std::vector<UpdateTarget>& targets, const UpdateCheckO
       update_exists = true;
     }
   }
+  // "Up to date" needs every target answered: one that stayed silent may
+  // have an update nobody heard of.
   if (update_exists) {
     sink.SetUpdateStatus(kUpdateStateUpdateAvailable);
-  } else if (failures == targets.size()) {
+  } else if (failures > 0 || targets.empty()) {
     sink.SetUpdateStatus(kUpdateStateNoServer);
   } else {
     sink.SetUpdateStatus(kUpdateStateUpToDate);

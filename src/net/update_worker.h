@@ -31,7 +31,8 @@ class IUpdateResultSink {
 
 struct UpdateCheckOptions {
   UpdateServer server;
-  // Folder of "updatetime.config", written after every result; empty: not written.
+  // Folder of "updatetime.config", written after every answered target;
+  // empty: not written.
   std::filesystem::path data_folder;
 };
 

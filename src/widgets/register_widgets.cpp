@@ -8,6 +8,7 @@
 #include "widgets/hand_img_select_button.h"
 #include "widgets/redio_macro_button.h"
 #include "widgets/select_panel.h"
+#include "widgets/update_info_list_item.h"
 #include "widgets/wnd.h"
 
 namespace zodez {
@@ -32,6 +33,7 @@ void RegisterCustomWidgets() {
   factory.RegistControl("CCircleProgressUI", &Create<CCircleProgressUI>);
   factory.RegistControl("CChartViewUI", &Create<CChartViewUI>);
   factory.RegistControl("CWndUI", &Create<CWndUI>);
+  factory.RegistControl("CUpdateInfoListItemUI", &Create<CUpdateInfoListItemUI>);
 }
 
 }  // namespace zodez

@@ -234,11 +234,14 @@ TEST(UpdateList, ConfirmingTicksAndClosingRules) {
     std::vector<bool> enabled_after;
     bool may_close_after;
   } cases[] = {
-      {"one of two updates ticked", {item(1, true), item(1, false)}, true, true, {3, 1}, {true, false}, false},
-      {"status 2 counts as an update", {item(2, true), item(2, false)}, true, true, {3, 2}, {true, false}, false},
+      // Nothing downloads a confirmed item, so it must not hold the window open.
+      {"one of two updates ticked", {item(1, true), item(1, false)}, true, true, {3, 1}, {true, false}, true},
+      {"status 2 counts as an update", {item(2, true), item(2, false)}, true, true, {3, 2}, {true, false}, true},
       {"up-to-date items are left alone", {item(7, false), item(7, true)}, true, true, {7, 7}, {true, true}, true},
       {"nothing ticked", {item(1, false), item(7, false)}, false, true, {1, 7}, {false, true}, true},
       {"in progress keeps the window", {item(4, false), item(8, false)}, false, false, {4, 8}, {true, true}, false},
+      {"a second download step too", {item(6, false), item(5, false)}, false, false, {6, 5}, {true, true}, false},
+      {"finished lets it go", {item(5, false), item(0, false)}, false, true, {5, 0}, {true, true}, true},
       {"empty list", {}, false, true, {}, {}, true},
   };
   for (Case& c : cases) {

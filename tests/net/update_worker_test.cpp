@@ -254,6 +254,49 @@ TEST_F(UpdateWorkerTest, UnreachableOrMissingServerGivesStateTwo) {
   }
 }
 
+TEST_F(UpdateWorkerTest, SilenceIsAFailureAndLeavesTheDayUnwritten) {
+  HttpClientSettings quick;
+  quick.connect_timeout_ms = 2000;
+  quick.send_timeout_ms = 2000;
+  quick.receive_timeout_ms = 300;
+  SetHttpClientDefaults(quick);
+  const ServerReply silence{.pieces = {}, .never_answer = true};
+  const ServerReply hang_up{};  // accepts, reads the request, closes without a word
+  const ServerReply current = HttpReply(200, R"({"name":"a","version":"104","version_name":"1.0.4"})");
+  const std::string app_placeholder = table_[kApplicationTargetRow].version_text;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> devices;
+    std::map<int, ServerReply> replies;
+    std::vector<Item> items;
+    int state;
+    bool day_written;
+  } cases[] = {
+      {"no answer before the receive timeout", {}, {{5, silence}},
+       {{app_, app_placeholder, "", 7}}, kUpdateStateNoServer, false},
+      {"connection closed without an answer", {}, {{5, hang_up}},
+       {{app_, app_placeholder, "", 7}}, kUpdateStateNoServer, false},
+      {"one answered, one silent: not up to date", {0x100}, {{0, silence}, {5, current}},
+       {{mouse_, "V0100", "", 7}, {app_, "V104", "1.0.4", 7}}, kUpdateStateNoServer, true},
+      {"every target answered", {}, {{5, current}},
+       {{app_, "V104", "1.0.4", 7}}, kUpdateStateUpToDate, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = test::TempPath("net_update_silence") / "data";
+    std::filesystem::remove_all(folder.parent_path());
+    std::map<std::string, ServerReply> replies;
+    for (const auto& [row, reply] : c.replies) replies[Key(row)] = reply;
+    LoopbackServer server(Script(replies));
+    RecordingSink sink;
+    RunUpdateCheck(SelectUpdateTargets(table_, c.devices, 104), Options(server.HostPort(), folder), sink);
+    EXPECT_EQ(sink.Refreshed(), c.items);
+    EXPECT_EQ(sink.States(), (std::vector<int>{kUpdateStateChecking, c.state}));
+    EXPECT_EQ(ReadLastCheckedDate(folder).has_value(), c.day_written);
+    std::filesystem::remove_all(folder.parent_path());
+  }
+}
+
 TEST_F(UpdateWorkerTest, WorkerRecordsTheDayAndStopsWithinTheBoundedWait) {
   const auto folder = test::TempPath("net_update_worker") / "data";
   std::filesystem::remove_all(folder.parent_path());
