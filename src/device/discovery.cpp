@@ -1,8 +1,6 @@
 #include "device/discovery.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,12 +14,6 @@ namespace {
 
 constexpr std::string_view kTraceCategory = "discovery";
 
-void DrainEvent(int fd) {
-  uint64_t count = 0;
-  while (::read(fd, &count, sizeof count) > 0) {
-  }
-}
-
 struct Claim {
   int slot;
   std::wstring path;
@@ -30,56 +22,11 @@ struct Claim {
 }  // namespace
 
 Discovery::Discovery(std::vector<DeviceSlot>& slots, IDiscoveryTarget& target)
-    : slots_(slots), target_(target), stopEvent_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : slots_(slots), target_(target) {}
 
-Discovery::~Discovery() {
-  Stop();
-  if (thread_.joinable()) thread_.join();
-  if (stopEvent_ >= 0) ::close(stopEvent_);
-}
+Discovery::~Discovery() { Stop(); }
 
-bool Discovery::Start() {
-  if (stopEvent_ < 0) return false;
-  {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    if (running_) return false;
-    running_ = true;
-  }
-  if (thread_.joinable()) thread_.join();  // a previous run that has ended
-  DrainEvent(stopEvent_);
-  try {
-    thread_ = std::thread(&Discovery::Run, this);
-  } catch (const std::system_error&) {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    running_ = false;
-    return false;
-  }
-  return true;
-}
-
-bool Discovery::Stop() {
-  if (stopEvent_ >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopEvent_, &one, sizeof one);
-  }
-  std::unique_lock<std::mutex> lock(stateLock_);
-  const bool ended = ended_.wait_for(lock, std::chrono::milliseconds(kStopWaitMs),
-                                     [this] { return !running_; });
-  lock.unlock();
-  if (ended && thread_.joinable()) thread_.join();
-  return ended;
-}
-
-bool Discovery::Running() const {
-  std::lock_guard<std::mutex> lock(stateLock_);
-  return running_;
-}
-
-void Discovery::Finish() {
-  std::lock_guard<std::mutex> lock(stateLock_);
-  running_ = false;
-  ended_.notify_all();
-}
+bool Discovery::Start() { return worker_.Start([this] { Run(); }); }
 
 void Discovery::Run() {
   const std::shared_ptr<IHidNodeSource> source = GetHidNodeSource();
@@ -121,11 +68,10 @@ void Discovery::Run() {
       retryDelayMs = kFirstRetryDelayMs;
     }
   }
-  Finish();
 }
 
 Discovery::WakeReason Discovery::Wait(int& changeFd, int timeoutMs) {
-  pollfd fds[2] = {{stopEvent_, POLLIN, 0}, {changeFd, POLLIN, 0}};
+  pollfd fds[2] = {{worker_.StopFd(), POLLIN, 0}, {changeFd, POLLIN, 0}};
   const nfds_t count = changeFd >= 0 ? 2 : 1;
   int ready;
   do {

@@ -16,15 +16,14 @@
 // announced in slot order: a device's command interface before its
 // notification interface.
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "device/device_tables.h"
 #include "device/hid_transport.h"
+#include "device/worker_thread.h"
 
 namespace zodez {
 
@@ -64,9 +63,9 @@ class Discovery {
   bool Start();
   // Sets the stop event and waits at most kStopWaitMs for the thread to end.
   // False when it did not end in time (it is still joined on destruction).
-  bool Stop();
+  bool Stop() { return worker_.Stop(std::chrono::milliseconds(kStopWaitMs)); }
   // False once the thread has ended (stopped, or an enumeration failed).
-  bool Running() const;
+  bool Running() const { return worker_.Running(); }
 
  private:
   enum class WakeReason { Stop, Change, Timeout };
@@ -85,17 +84,12 @@ class Discovery {
   // Waits for a change, the stop event or the timeout. Clears `changeFd`
   // when the source's events fail, so the caller falls back to polling.
   WakeReason Wait(int& changeFd, int timeoutMs);
-  void Finish();
 
   std::vector<DeviceSlot>& slots_;
   IDiscoveryTarget& target_;
-  int stopEvent_ = -1;
-  std::thread thread_;
-  mutable std::mutex stateLock_;
-  std::condition_variable ended_;
-  bool running_ = false;
   // The first complete scan is announced once per object, also across restarts.
   bool firstScanAnnounced_ = false;
+  WorkerThread worker_;  // last: joined before the fields above go
 };
 
 }  // namespace zodez

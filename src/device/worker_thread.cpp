@@ -44,10 +44,11 @@ bool WorkerThread::Start(std::function<void()> body) {
   return true;
 }
 
-bool WorkerThread::Stop() {
+bool WorkerThread::Stop(std::chrono::milliseconds bound, const std::function<void()>& abort) {
   SignalStop();
+  if (abort) abort();
   std::unique_lock<std::mutex> lock(stateLock_);
-  const bool ended = ended_.wait_for(lock, kStopWait, [this] { return !running_; });
+  const bool ended = ended_.wait_for(lock, bound, [this] { return !running_; });
   lock.unlock();
   if (ended && thread_.joinable()) thread_.join();
   return ended;

@@ -2,7 +2,9 @@
 // A thread that stops on an eventfd stop event: the body polls StopFd()
 // beside its own events and returns once it becomes readable. The thread is
 // never killed: Stop() waits a bounded time, and the destructor joins it
-// whatever happens, so the body may use its owner's fields until then.
+// whatever happens, so the body may use its owner's fields until then. A
+// body that blocks in a call of its own (a device write) is ended by the
+// abort hook given to Stop().
 
 #include <chrono>
 #include <condition_variable>
@@ -27,10 +29,11 @@ class WorkerThread {
   // Runs body on a new thread with the stop event cleared. False when a
   // run has not ended yet, or the event or thread could not be made.
   bool Start(std::function<void()> body);
-  // Sets the stop event and waits at most kStopWait for the body to return;
-  // true when it has (the thread is then joined). A body that has not
-  // returned is joined by a later Start() or the destructor.
-  bool Stop();
+  // Sets the stop event, calls abort (when given) to end a blocking call in
+  // the body, and waits at most `bound` for the body to return; true when
+  // it has (the thread is then joined). A body that has not returned is
+  // joined by a later Stop(), Start() or Join(), or the destructor.
+  bool Stop(std::chrono::milliseconds bound = kStopWait, const std::function<void()>& abort = {});
   // Sets the stop event and joins, however long the body takes.
   void Join();
   // False once the body has returned.

@@ -16,13 +16,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
+
+#include "device/worker_thread.h"
 
 namespace zodez {
 
@@ -31,14 +31,14 @@ struct WriteOutcome {
   int result = 0;        // the device result (1 written)
 };
 
-// The thread, its two eventfds and the stop protocol; the typed worker
-// below holds the request slot.
-class WorkerThread {
+// The thread (the device layer's worker thread), the wake event and the
+// stop protocol; the typed worker below holds the request slot.
+class WriteWorkerBase {
  public:
-  WorkerThread();
-  virtual ~WorkerThread();
-  WorkerThread(const WorkerThread&) = delete;
-  WorkerThread& operator=(const WorkerThread&) = delete;
+  WriteWorkerBase();
+  virtual ~WriteWorkerBase();
+  WriteWorkerBase(const WriteWorkerBase&) = delete;
+  WriteWorkerBase& operator=(const WriteWorkerBase&) = delete;
 
   // Ends the thread: no further request starts, abort() is called once to
   // end a write in progress, and the wait is at most `bound`. True when the
@@ -58,16 +58,15 @@ class WorkerThread {
   void Run();
 
   int wakeEvent_ = -1;
-  int stopEvent_ = -1;
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;  // guards thread_ start and ended_
-  std::condition_variable endedChanged_;
-  bool ended_ = false;
-  std::thread thread_;
+  // Orders a start against a stop: once Stop has set stopping_, no run
+  // starts that it would not wait for.
+  std::mutex startLock_;
+  WorkerThread thread_;  // last: joined before the wake event closes
 };
 
 template <typename Request>
-class WriteWorker : public WorkerThread {
+class WriteWorker : public WriteWorkerBase {
  public:
   using Perform = std::function<int(const Request&)>;
   using Report = std::function<void(const WriteOutcome&)>;
