@@ -1,5 +1,6 @@
 #include "panels/device_profile_ui.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dui/combo.h"
@@ -187,9 +188,7 @@ void CDeviceProfileUI::Say(ProfileResult result) {
 }
 
 void CDeviceProfileUI::AddProfile() {
-  if (Busy()) return;
-  (void)List().Init();
-  Finish(List().Add());
+  if (!Busy()) Finish(List().Add());
 }
 
 void CDeviceProfileUI::CopyProfile() {
@@ -243,7 +242,15 @@ void CDeviceProfileUI::ChooseExport() {
 }
 
 void CDeviceProfileUI::SelectProfile(int index) {
-  if (Busy() || index < 0 || static_cast<std::size_t>(index) >= m_shownIds.size()) return;
+  if (index < 0 || static_cast<std::size_t>(index) >= m_shownIds.size()) return;
+  if (Busy()) {
+    // The combo keeps showing the page's profile.
+    const auto shown = std::find(m_shownIds.begin(), m_shownIds.end(), m_currentId);
+    if (CComboUI* combo = Combo(); combo && shown != m_shownIds.end()) {
+      combo->SelectItem(static_cast<int>(shown - m_shownIds.begin()), false, false);
+    }
+    return;
+  }
   const std::string id = m_shownIds[static_cast<std::size_t>(index)];
   (void)List().Init();
   const std::optional<std::size_t> stored = List().IndexOfId(id);

@@ -306,16 +306,22 @@ TEST_F(DeviceProfilePanelTest, DamagedListIsShownOnceNamingTheKeptFile) {
 
 TEST_F(DeviceProfilePanelTest, NothingHappensWhileAMacroRecords) {
   Open();
+  ClickMenu("device_add_btn");  // Profile1, Profile2 (current)
+  owner_.activated.clear();
   owner_.recording = true;
   panel_->UpdateEnabled();
-  EXPECT_FALSE(ui_->Click("profile_fun_spread_btn"));
-  panel_->AddProfile();  // a notification that arrives anyway
-  panel_->SelectProfile(0);
-  EXPECT_EQ(Stored().Entries().size(), 1u);
+  EXPECT_FALSE(ui_->Click("device_copy_btn"));
+  EXPECT_FALSE(ui_->Click("device_profile_combo"));
+  panel_->AddProfile();  // notifications that arrive anyway
+  Combo()->SelectItem(0, false, true);
+  EXPECT_EQ(Stored().Entries().size(), 2u);
+  EXPECT_EQ(Stored().SelectedIndex(), 1u);
+  EXPECT_EQ(Combo()->GetCurSel(), 1) << "the combo keeps showing the page's profile";
   EXPECT_TRUE(owner_.activated.empty());
   owner_.recording = false;
   panel_->UpdateEnabled();
-  EXPECT_TRUE(ui_->Click("profile_fun_spread_btn"));
+  EXPECT_TRUE(ui_->Click("device_copy_btn"));
+  EXPECT_EQ(Stored().Entries().size(), 3u);
 }
 
 TEST_F(DeviceProfilePanelTest, OptionTabsFollowTheDeviceKind) {

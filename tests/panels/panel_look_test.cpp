@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <memory>
 
 #include "dui/label.h"
+#include "dui/list.h"
 #include "dui/ui_driver.h"
 #include "dui_test_support.h"
 #include "panel_host.h"
@@ -27,7 +29,8 @@ bool Inside(const RECT& inner, const RECT& outer) {
 QStringList LookProblems(CControlUI* panel) {
   QStringList problems;
   panel->Walk([&](CControlUI* c) {
-    if (c == panel || !c->IsShownInTree()) return false;
+    // A combo's entries are laid out in its drop-down, not in the panel.
+    if (c == panel || !c->IsShownInTree() || dynamic_cast<IListItemUI*>(c)) return false;
     const RECT& rc = c->GetPos();
     if (!Inside(rc, panel->GetPos())) problems.append(c->GetName() + " lies outside its panel");
     if (auto* label = dynamic_cast<CLabelUI*>(c); label && !label->GetText().isEmpty()) {
@@ -84,6 +87,16 @@ TEST_P(PanelLookTest, TextsFitAndControlsStayInTheirPanels) {
   const QString out = qEnvironmentVariable("ZODEZ_PANEL_PNG");
   if (!out.isEmpty()) {
     EXPECT_TRUE(image.save(QDir(out).filePath("panels_" + code + ".png")));
+    // The four gun pictures, one above the other.
+    const RECT& at = ui.Find("shoot_image_display_switch")->GetPos();
+    QImage guns(at.Width(), at.Height() * kRecoilGunCount, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&guns);
+    for (int gun = 0; gun < kRecoilGunCount; ++gun) {
+      shoot->SelectGun(gun);
+      painter.drawImage(0, gun * at.Height(), host->Grab().copy(at.left, at.top, at.Width(), at.Height()));
+    }
+    painter.end();
+    EXPECT_TRUE(guns.save(QDir(out).filePath("guns_" + code + ".png")));
   }
   host.reset();
   fs::remove_all(root);
