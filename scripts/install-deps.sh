@@ -5,9 +5,10 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev libqt6svg6-dev libgl-dev
   libjsoncpp-dev libpugixml-dev libudev-dev libcurl4-openssl-dev libproxy-dev
-  libx11-dev libxi-dev libxtst-dev libasound2-dev libssl-dev
+  libx11-dev libxi-dev libxtst-dev libasound2-dev libssl-dev libglib2.0-dev gsettings-desktop-schemas
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-noto-core fonts-noto-cjk
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

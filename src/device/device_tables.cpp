@@ -87,16 +87,20 @@ int FindSlot(uint16_t vendorId, uint16_t productId, uint16_t deviceType, uint16_
   return FindSlot(InterfaceSlotTable(), vendorId, productId, deviceType, role);
 }
 
-int FindDeviceKind(uint16_t vendorId, uint16_t productId, uint16_t deviceType, uint16_t role) {
-  const auto& table = DeviceKindTable();
-  for (size_t i = 0; i < table.size(); ++i) {
-    const DeviceKindEntry& e = table[i];
+int FindDeviceKind(std::span<const DeviceKindEntry> kinds, uint16_t vendorId, uint16_t productId,
+                   uint16_t deviceType, uint16_t role) {
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const DeviceKindEntry& e = kinds[i];
     if (e.vendorId == vendorId && e.productId == productId && e.deviceType == deviceType &&
         e.role == role) {
       return static_cast<int>(i);
     }
   }
   return -1;
+}
+
+int FindDeviceKind(uint16_t vendorId, uint16_t productId, uint16_t deviceType, uint16_t role) {
+  return FindDeviceKind(DeviceKindTable(), vendorId, productId, deviceType, role);
 }
 
 bool SameInterface(const DeviceSlot& a, const DeviceSlot& b) {

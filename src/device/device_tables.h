@@ -88,6 +88,8 @@ int FindSlot(std::span<const DeviceSlot> slots, uint16_t vendorId, uint16_t prod
 int FindSlot(uint16_t vendorId, uint16_t productId, uint16_t deviceType, uint16_t role);
 
 // Index of the first device kind row with these four values, or -1.
+int FindDeviceKind(std::span<const DeviceKindEntry> kinds, uint16_t vendorId, uint16_t productId,
+                   uint16_t deviceType, uint16_t role);
 int FindDeviceKind(uint16_t vendorId, uint16_t productId, uint16_t deviceType, uint16_t role);
 
 // Same interface of the same device model: every static field equal

@@ -15,10 +15,11 @@ enum MainTag : uint8_t { kInput = 0x8, kOutput = 0x9, kCollection = 0xA, kFeatur
 
 enum GlobalTag : uint8_t {
   kUsagePage = 0x0, kLogicalMin = 0x1, kLogicalMax = 0x2, kPhysicalMin = 0x3, kPhysicalMax = 0x4,
-  kReportSize = 0x7, kReportId = 0x8, kReportCount = 0x9, kPush = 0xA, kPop = 0xB,
+  kUnitExponent = 0x5, kUnit = 0x6, kReportSize = 0x7, kReportId = 0x8, kReportCount = 0x9, kPush = 0xA,
+  kPop = 0xB,
 };
 
-enum LocalTag : uint8_t { kUsage = 0x0, kUsageMin = 0x1, kUsageMax = 0x2 };
+enum LocalTag : uint8_t { kUsage = 0x0, kUsageMin = 0x1, kUsageMax = 0x2, kDelimiter = 0xA };
 
 constexpr uint8_t kLongItemPrefix = 0xFE;
 constexpr uint32_t kMainConstant = 0x01;
@@ -71,6 +72,8 @@ struct LocalState {
   std::vector<LocalUsage> usages;
   bool haveMin = false;
   LocalUsage pendingMin;
+  bool delimiterOpen = false;
+  int delimiterSets = 0;  // usage sets opened by delimiters before the next main item
 };
 
 // Resolves a minimum and maximum pair; the maximum is compared within the page.
@@ -115,7 +118,7 @@ class Parser {
     size_t start = pos_;
     uint8_t prefix = data_[pos_];
     if (prefix == kLongItemPrefix) {
-      SkipLongItem(start);
+      CheckLongItem(start);
       return;
     }
     static constexpr uint8_t kSizes[4] = {0, 1, 2, 4};
@@ -134,12 +137,14 @@ class Parser {
       case kMain: HandleMain(item, start); break;
       case kGlobal: HandleGlobal(item, start); break;
       case kLocal: HandleLocal(item, start); break;
-      default: break;  // reserved item types carry nothing we use
+      default: break;  // the kernel skips the reserved item type, and so do we
     }
   }
 
-  // Long items: 0xFE, data size, long tag, data. No long tags are defined, so they are skipped.
-  void SkipLongItem(size_t start) {
+  // Long items: 0xFE, data size, long tag, data. No long tags are defined and
+  // the kernel refuses a descriptor holding one (no hidraw node is made for
+  // it), so they are refused here too, with the clearest reason we can give.
+  void CheckLongItem(size_t start) {
     if (size_ - pos_ < 3) {
       Fail(start, "truncated long item header");
       return;
@@ -149,7 +154,7 @@ class Parser {
       Fail(start, "truncated long item (needs " + std::to_string(dataSize) + " data bytes)");
       return;
     }
-    pos_ += 3 + dataSize;
+    Fail(start, "long item (tag " + std::to_string(data_[pos_ + 2]) + "), which no device may use");
   }
 
   void HandleGlobal(const Item& item, size_t at) {
@@ -188,7 +193,9 @@ class Parser {
         global_ = globalStack_.back();
         globalStack_.pop_back();
         break;
-      default: break;  // unit, unit exponent and reserved tags do not affect layout
+      case kUnitExponent:
+      case kUnit: break;  // do not affect layout
+      default: Fail(at, "reserved global item tag " + std::to_string(item.tag)); break;
     }
   }
 
@@ -201,6 +208,8 @@ class Parser {
   }
 
   void HandleLocal(const Item& item, size_t at) {
+    const bool alternative = local_.delimiterSets > 1;
+    if (alternative && (item.tag == kUsage || item.tag == kUsageMin || item.tag == kUsageMax)) return;
     switch (item.tag) {
       case kUsage: local_.usages.push_back(MakeUsage(item)); break;
       case kUsageMin:
@@ -227,7 +236,21 @@ class Parser {
         local_.haveMin = false;
         break;
       }
-      default: break;  // designators, strings and delimiters do not affect layout
+      case kDelimiter: HandleDelimiter(item, at); break;
+      default: break;  // designators, strings and reserved tags do not affect layout
+    }
+  }
+
+  // Delimiters bracket alternative usage sets; only the first set counts.
+  // They may not nest, and one left open at the end spoils the descriptor.
+  void HandleDelimiter(const Item& item, size_t at) {
+    if (item.data != 0) {
+      if (local_.delimiterOpen) Fail(at, "nested delimiters");
+      local_.delimiterOpen = true;
+      ++local_.delimiterSets;
+    } else {
+      if (!local_.delimiterOpen) Fail(at, "close delimiter without open delimiter");
+      local_.delimiterOpen = false;
     }
   }
 
@@ -241,7 +264,9 @@ class Parser {
         if (depth_ == 0) Fail(at, "end collection without collection");
         else --depth_;
         break;
-      default: Fail(at, "unknown main item tag " + std::to_string(item.tag)); break;
+      // Reserved main tags (a lone 0x00 byte at the end of several real
+      // descriptors is one) are skipped, as the kernel does.
+      default: break;
     }
     local_ = LocalState{};
   }
@@ -391,7 +416,9 @@ class Parser {
   }
 
   void CheckEnd() {
-    if (depth_ != 0) {
+    if (local_.delimiterOpen) {
+      Fail(size_, "descriptor ends inside an open delimiter");
+    } else if (depth_ != 0) {
       Fail(size_, "descriptor ends inside " + std::to_string(depth_) + " open collection(s)");
     } else if (collections_.empty()) {
       Fail(size_, "no top-level collection");

@@ -1,10 +1,13 @@
 #pragma once
-// Our own HID report-descriptor parser. It walks the short and long items of
-// a descriptor (main, global and local items, push/pop, report IDs, usage
+// Our own HID report-descriptor parser. It walks the items of a descriptor
+// (main, global and local items, push/pop, report IDs, usage
 // ranges, nested collections) and yields one HidCollection per top-level
 // collection: its usage, the report IDs it owns, its report lengths and the
 // button and value fields with the bit positions needed to decode reports.
 // Malformed or truncated input gives an error text, never a partial result.
+// It accepts what the kernel's HID parser accepts: reserved main items and
+// the reserved item type are skipped; long items, reserved global tags and
+// unbalanced delimiters are refused.
 
 #include <cstddef>
 #include <cstdint>

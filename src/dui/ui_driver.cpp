@@ -2,10 +2,17 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 
+#include "dui/combo.h"
+#include "dui/container.h"
 #include "dui/edit.h"
+#include "dui/host_widget.h"
+#include "dui/list.h"
+#include "dui/progress.h"
 #include "dui/rich_edit.h"
 
 namespace zodez {
@@ -15,10 +22,13 @@ CControlUI* CUiDriver::Find(const QString& name) const {
   return m_manager.FindControl(name);
 }
 
+bool CUiDriver::IsUsable(const CControlUI* control) {
+  return control && control->IsShownInTree() && control->IsEnabled() && !control->GetPos().IsEmpty();
+}
+
 CControlUI* CUiDriver::Usable(const QString& name) const {
   CControlUI* control = Find(name);
-  if (!control || !control->IsShownInTree() || !control->IsEnabled() || control->GetPos().IsEmpty()) return nullptr;
-  return control;
+  return IsUsable(control) ? control : nullptr;
 }
 
 POINT CUiDriver::At(const CControlUI* control, double fx, double fy) const {
@@ -44,6 +54,16 @@ bool CUiDriver::Press(const QString& name, bool right) {
 
 bool CUiDriver::Click(const QString& name) {
   return Press(name, false);
+}
+
+bool CUiDriver::Click(CControlUI* control) {
+  if (m_manager.IsLayoutNeeded()) m_manager.Layout(m_manager.GetLayoutSize());
+  if (!IsUsable(control) || control->GetManager() != &m_manager) return false;
+  const POINT pt = At(control, 0.5, 0.5);
+  m_manager.OnMouseMove(pt);
+  m_manager.OnButtonDown(pt, false);
+  m_manager.OnButtonUp(pt, false);
+  return true;
 }
 
 bool CUiDriver::RightClick(const QString& name) {
@@ -90,6 +110,41 @@ bool CUiDriver::Hover(const QString& name) {
 }
 
 namespace {
+
+// The native overlay of a focused edit, else null.
+QWidget* NativeEditOf(CControlUI* control) {
+  if (auto* edit = dynamic_cast<CEditUI*>(control)) return edit->GetNativeEdit();
+  if (auto* rich = dynamic_cast<CRichEditUI*>(control)) return rich->GetNativeEdit();
+  return nullptr;
+}
+
+// The text a key press carries: none with Ctrl, Alt or Meta held.
+QString KeyText(QKeyCombination key) {
+  if (key.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+  const int code = key.key();
+  const bool shift = key.keyboardModifiers() & Qt::ShiftModifier;
+  switch (code) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QStringLiteral("\r");
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return QStringLiteral("\t");
+    case Qt::Key_Escape: return QString(QChar(0x1B));
+    case Qt::Key_Backspace: return QString(QChar(0x08));
+    default: break;
+  }
+  if (code >= Qt::Key_A && code <= Qt::Key_Z) return QString(QChar(shift ? code : code - Qt::Key_A + 'a'));
+  if (code >= Qt::Key_Space && code < Qt::Key_A) return QString(QChar(code));
+  return {};
+}
+
+// Sends one press and release of KEY, carrying TEXT, to a widget.
+void SendKeyCombination(QWidget* widget, QKeyCombination key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(), text);
+  QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers(), text);
+  QCoreApplication::sendEvent(widget, &press);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
 // Sends one key press and release to a native widget.
 void SendKey(QWidget* widget, QChar ch) {
   const int key = ch == QChar(0x0A) ? static_cast<int>(Qt::Key_Return) : static_cast<int>(ch.toUpper().unicode());
@@ -116,6 +171,85 @@ bool CUiDriver::Type(const QString& name, const QString& text) {
     } else {
       m_manager.OnChar(ch.unicode());
     }
+  }
+  return true;
+}
+
+std::optional<QKeyCombination> CUiDriver::ParseKeys(const QString& keys) {
+  const QKeySequence sequence = QKeySequence::fromString(keys.trimmed(), QKeySequence::PortableText);
+  if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown) return std::nullopt;
+  QKeyCombination key = sequence[0];
+  // Shift+Tab arrives as Backtab, the way the window system sends it.
+  if (key.key() == Qt::Key_Tab && (key.keyboardModifiers() & Qt::ShiftModifier)) {
+    key = QKeyCombination(key.keyboardModifiers(), Qt::Key_Backtab);
+  }
+  return key;
+}
+
+bool CUiDriver::Key(const QString& keys) {
+  const std::optional<QKeyCombination> key = ParseKeys(keys);
+  if (!key) return false;
+  const QString text = KeyText(*key);
+  if (QWidget* native = NativeEditOf(m_manager.GetFocus())) {
+    SendKeyCombination(native, *key, text);
+  } else if (QWidget* host = m_manager.GetTarget() ? m_manager.GetTarget()->HostWidget() : nullptr) {
+    SendKeyCombination(host, *key, text);
+  } else {
+    if (const int vk = VirtualKeyFromQt(key->key() == Qt::Key_Backtab ? Qt::Key_Tab : key->key())) m_manager.OnKeyDown(vk);
+    for (QChar ch : text) {
+      if (ch.unicode() >= 0x20) m_manager.OnChar(ch.unicode());
+    }
+  }
+  return true;
+}
+
+bool CUiDriver::Fill(CControlUI* control, const QString& text) {
+  if (!IsUsable(control) || control->GetManager() != &m_manager) return false;
+  if (!dynamic_cast<CEditUI*>(control) && !dynamic_cast<CRichEditUI*>(control)) return false;
+  if (m_manager.GetFocus() != control) control->SetFocus();
+  QWidget* native = NativeEditOf(control);
+  if (auto* line = qobject_cast<QLineEdit*>(native)) {
+    line->selectAll();
+  } else if (auto* document = qobject_cast<QTextEdit*>(native)) {
+    document->selectAll();
+  } else {
+    for (qsizetype left = control->GetText().size(); left > 0; --left) m_manager.OnKeyDown(0x08);
+  }
+  for (QChar ch : text) {
+    if (native) {
+      SendKey(native, ch);
+    } else if (ch == '\n') {
+      m_manager.OnKeyDown(VK_RETURN);
+    } else {
+      m_manager.OnChar(ch.unicode());
+    }
+  }
+  m_manager.SetFocus(nullptr);
+  return true;
+}
+
+bool CUiDriver::Select(CControlUI* control, int index) {
+  if (!IsUsable(control) || index < 0) return false;
+  auto* container = dynamic_cast<CContainerUI*>(control);
+  if (!container || index >= container->GetCount()) return false;
+  if (auto* tabs = dynamic_cast<CTabLayoutUI*>(control)) return tabs->SelectItem(index);
+  if (auto* owner = dynamic_cast<IListOwnerUI*>(control)) return owner->SelectItem(index, false, true);
+  return false;
+}
+
+bool CUiDriver::Set(CControlUI* control, int value) {
+  if (!IsUsable(control)) return false;
+  if (auto* option = dynamic_cast<COptionUI*>(control)) {
+    if (value != 0 && value != 1) return false;
+    option->Selected(value == 1, true);
+    return true;
+  }
+  auto* progress = dynamic_cast<CProgressUI*>(control);
+  if (!progress || value < progress->GetMinValue() || value > progress->GetMaxValue()) return false;
+  progress->SetValue(value);
+  // A slider tells its window, as when the user lets go of its thumb.
+  if (dynamic_cast<CSliderUI*>(control) && control->GetManager()) {
+    control->GetManager()->SendNotify(control, "valuechanged", static_cast<WPARAM>(value));
   }
   return true;
 }

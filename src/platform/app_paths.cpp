@@ -56,9 +56,13 @@ AppPaths AppPaths::UnderRoot(const std::filesystem::path& root) {
 }
 
 AppPaths AppPaths::FromEnvironment() {
+  const std::filesystem::path exe_folder = ExecutableFolder();
+  // Without /proc the executable's place is unknown: the prefix it was built for stands in.
+  const std::filesystem::path installed = exe_folder.empty()
+                                              ? std::filesystem::path(ZODEZ_INSTALL_PREFIX) / "share" / "zodez"
+                                              : InstalledApplicationFolder(exe_folder);
   return AppPaths(EnvFolder("XDG_DATA_HOME", ".local/share") / kProductName,
-                  ChooseApplicationFolder(ExecutableFolder(),
-                                          std::filesystem::path(ZODEZ_INSTALL_PREFIX) / "share" / "zodez"),
+                  ChooseApplicationFolder(exe_folder, installed),
                   EnvFolder("XDG_CONFIG_HOME", ".config") / kProductName);
 }
 
@@ -98,6 +102,12 @@ std::filesystem::path ChooseApplicationFolder(const std::filesystem::path& exe_f
   std::error_code ec;
   if (!exe_folder.empty() && std::filesystem::is_directory(exe_folder / "skin", ec)) return exe_folder;
   return install_share_folder;
+}
+
+std::filesystem::path InstalledApplicationFolder(const std::filesystem::path& exe_folder) {
+  std::filesystem::path bin = exe_folder.lexically_normal();
+  if (!bin.has_filename()) bin = bin.parent_path();  // "/usr/bin/" names /usr/bin too
+  return bin.parent_path() / "share" / "zodez";
 }
 
 }  // namespace zodez

@@ -4,8 +4,9 @@
 // - user data folder: $XDG_DATA_HOME (default ~/.local/share) + the product
 //   name; one kind folder below it per device kind holds that kind's
 //   profiles, "ProfileList.ini" and its macro and light libraries;
-// - application folder: the executable's folder when it holds "skin/", else
-//   <prefix>/share/zodez; its "DefaultData" folder holds the shipped defaults,
+// - application folder: the executable's folder when it holds "skin/" (a
+//   build tree), else <prefix>/share/zodez for a program installed in
+//   <prefix>/bin; its "DefaultData" folder holds the shipped defaults,
 //   its "Font" folder the shipped font faces;
 // - config folder: $XDG_CONFIG_HOME (default ~/.config) + the product name.
 //
@@ -62,5 +63,9 @@ class AppPaths {
 // it holds "skin/", else install_share_folder.
 std::filesystem::path ChooseApplicationFolder(const std::filesystem::path& exe_folder,
                                               const std::filesystem::path& install_share_folder);
+
+// Where an installed program's shared files are: <prefix>/share/zodez for an
+// executable in <prefix>/bin, wherever the prefix is (/usr, /usr/local, /opt/x).
+std::filesystem::path InstalledApplicationFolder(const std::filesystem::path& exe_folder);
 
 }  // namespace zodez

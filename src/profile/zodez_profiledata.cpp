@@ -1,5 +1,7 @@
 #include "profile/zodez_profiledata.h"
 
+#include <algorithm>
+
 #include "profile/json_file.h"
 
 namespace zodez {
@@ -41,10 +43,15 @@ SystemSettings SystemSettings::FromWords(uint32_t w0, uint32_t w1, uint32_t w2, 
   return s;
 }
 
+unsigned DoubleClickMsOf(uint16_t level) {
+  const unsigned clamped = std::min<unsigned>(level, kDoubleClickLevelMax);
+  return (kDoubleClickLevelMax + 1 - clamped) * 100;
+}
+
 uint16_t DoubleClickLevelOf(unsigned doubleClickMs) {
-  if (doubleClickMs <= 200) return 10;
-  if (doubleClickMs >= 900) return 0;
-  return static_cast<uint16_t>(10 - (doubleClickMs - 200) / 70);
+  // The nearest step of 100 ms, then the level that applies it.
+  const auto steps = std::clamp<unsigned long long>((doubleClickMs + 50ull) / 100, 1, kDoubleClickLevelMax + 1);
+  return static_cast<uint16_t>(kDoubleClickLevelMax + 1 - steps);
 }
 
 std::vector<DpiStage> CZodezProfiledata::ReadDpiStages() {
@@ -111,15 +118,15 @@ void CZodezProfiledata::SaveSystemSettings(const SystemSettings& s) {
 }
 
 SystemSettings CZodezProfiledata::ReadWindowsSystemSettings(const RunningPointerSettings& running) {
-  const SystemSettings fromProfile = ReadSystemSettings();
-  system_ = SystemSettings{};
-  system_.pollingIndex = fromProfile.pollingIndex;
-  system_.liftOffIndex = fromProfile.liftOffIndex;
-  system_.doubleClickLevel = DoubleClickLevelOf(running.doubleClickMs);
-  system_.pointerSpeed = static_cast<uint16_t>(running.pointerSpeed);
-  system_.precision = static_cast<uint16_t>(running.precision);
-  system_.pageScroll = running.wheelLines == -1 ? 1 : 0;
-  system_.wheelLines = static_cast<uint16_t>(running.wheelLines);
+  system_ = ReadSystemSettings();
+  if (running.doubleClickMs) system_.doubleClickLevel = DoubleClickLevelOf(*running.doubleClickMs);
+  if (running.speed) system_.pointerSpeed = static_cast<uint16_t>(*running.speed);
+  if (running.precision) system_.precision = *running.precision ? 1 : 0;
+  if (running.wheelLines) {
+    system_.pageScroll = *running.wheelLines == -1 ? 1 : 0;
+    // A page keeps the profile's line count for when page scrolling is cleared.
+    if (*running.wheelLines != -1) system_.wheelLines = static_cast<uint16_t>(*running.wheelLines);
+  }
   return system_;
 }
 

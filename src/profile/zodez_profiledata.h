@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_pointer_settings.h"
 #include "protocol/device_records.h"
 #include "profile/basic_profiledata.h"
 
@@ -42,17 +43,17 @@ struct SystemSettings {
   friend bool operator==(const SystemSettings&, const SystemSettings&) = default;
 };
 
-// What the running desktop reports for the pointer (the platform's system
-// settings service fills it).
-struct RunningPointerSettings {
-  unsigned doubleClickMs = 500;
-  int pointerSpeed = 10;
-  int precision = 0;
-  int wheelLines = 3;  // -1: the wheel scrolls a page
-};
+// What the running desktop reports for the pointer (the platform's pointer
+// settings service fills it); a value it cannot read is unknown and keeps
+// the profile's value.
+using RunningPointerSettings = PointerValues;
 
-// The double-click level (0-10) of a double-click time: 200 ms is 10, every
-// further 70 ms one less; times outside 200-900 ms give 10 or 0.
+// The double-click level (0-10) and the double-click time are one mapping
+// both ways: level L is (11 - L) x 100 ms (10 -> 100 ms, 0 -> 1100 ms), and
+// a time reads as the level of the nearest such time, so a level applied
+// and read back stays the same level.
+constexpr uint16_t kDoubleClickLevelMax = 10;
+unsigned DoubleClickMsOf(uint16_t level);
 uint16_t DoubleClickLevelOf(unsigned doubleClickMs);
 
 struct CorrectionEntry {
@@ -83,8 +84,9 @@ class CZodezProfiledata : public CBasicProfiledata {
   SystemSettings ReadSystemSettings();
   void SaveSystemSettings(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3);
   void SaveSystemSettings(const SystemSettings& settings);
-  // Polling and lift-off from the profile (as ReadSystemSettings), the
-  // pointer values from the running desktop. Nothing is written.
+  // The profile's settings (as ReadSystemSettings) with each pointer value
+  // the running desktop reports in place of the profile's. Nothing is
+  // written.
   SystemSettings ReadWindowsSystemSettings(const RunningPointerSettings& running);
   const SystemSettings& CurrentSystemSettings() const { return system_; }
 

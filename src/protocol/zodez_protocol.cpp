@@ -161,11 +161,17 @@ std::optional<KeyAssignment> ZodezDeviceProtocol::DeviceCodeOfButton(int button)
 
 int ZodezDeviceProtocol::Run(std::span<const ZodezWriteStep> steps,
                              const ZodezProfileValues& profile) {
+  return Run(steps, profile, screen_.PrimaryScreenSize());
+}
+
+int ZodezDeviceProtocol::Run(std::span<const ZodezWriteStep> steps, const ZodezProfileValues& profile,
+                             ScreenSize screen) {
   int result = kResultOk;
   for (const ZodezWriteStep step : steps) {
     switch (step) {
       case ZodezWriteStep::Settings:
-        Keep(result, WriteZodezSettingsWithScreen(profile.settings));
+        Keep(result, WriteZodezSettings(profile.settings, 0, 0, screen.Known(), screen.Known() ? screen.width : 0,
+                                        screen.Known() ? screen.height : 0));
         break;
       case ZodezWriteStep::SettingsWithoutScreen:
         Keep(result, WriteZodezSettings(profile.settings, 0, 0, false, 0, 0));

@@ -96,6 +96,10 @@ class ZodezDeviceProtocol {
     return Run(ZodezRestoreDefaultsSteps(), profile);
   }
   int Run(std::span<const ZodezWriteStep> steps, const ZodezProfileValues& profile);
+  // The same with the screen size the caller measured (0 x 0: unknown), for
+  // callers that write from another thread than the one that knows the
+  // screen.
+  int Run(std::span<const ZodezWriteStep> steps, const ZodezProfileValues& profile, ScreenSize screen);
 
   // The configuration last read.
   const DeviceInfoRecord& DeviceInfo() const { return info_; }

@@ -319,6 +319,19 @@ TEST(ZodezctlDevices, ListsEachEmulatedKindWithItsProfile) {
   EXPECT_EQ(devices[0]["profile"].asString(), "Profile1");
 }
 
+TEST(ZodezctlDevices, EmulatedKeyboardTakesTheKeyboardRowsForTheRun) {
+  CtlSandbox box;
+  const RunResult result = box.RunRaw({"--json", "--emulate", "mouse,keyboard", "devices"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const Json::Value devices = ParseOut(result);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0]["kind"].asString(), "keyboard");  // slot 0 comes first
+  EXPECT_EQ(devices[0]["vidPid"].asString(), "320f:5088");
+  EXPECT_EQ(devices[1]["kind"].asString(), "mouse");
+  // Nothing was written: the IDs hold for that run only.
+  EXPECT_FALSE(std::filesystem::exists(box.Root() / "config" / "TZ610 Dozuzu Zodez" / "settings.ini"));
+}
+
 }  // namespace
 }  // namespace zodez::test
 
@@ -373,7 +386,7 @@ TEST_F(ZodezctlDeviceFaults, UnansweredOrRefusedWritesEndWithExitThree) {
   EXPECT_NE(std::string(refused.what()).find("mouse apply"), std::string::npos) << refused.what();
   mouse->ClearFaults();
   ctl::MouseProfile profile(AppPaths::Current());
-  EXPECT_EQ(profile.Data().DpiStages().at(1).dpiX, 15);
+  EXPECT_EQ(profile.Editor().Stages().at(1).dpiX, 15);
 }
 
 TEST(ZodezctlProfileFiles, DamagedListIsRebuiltWithOneWarningNamingTheKeptFile) {

@@ -98,12 +98,53 @@ TEST(HidDescriptor, PushPopRestoresGlobals) {
   EXPECT_EQ(c.inputReportLength, 4);
 }
 
-TEST(HidDescriptor, LongItemsAreSkipped) {
-  std::vector<uint8_t> descriptor = Concat({{0xFE, 0x03, 0xF0, 0xAA, 0xBB, 0xCC}, test::kConsumerCollection});
-  HidDescriptorParse parse = ParseHidReportDescriptor(descriptor);
+// Items the kernel's parser passes over: such a descriptor reaches us through
+// hidraw and must read as if they were absent.
+struct ToleratedCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  uint16_t usage;  // of the top-level collection (consumer page)
+};
+
+class HidDescriptorTolerated : public ::testing::TestWithParam<ToleratedCase> {};
+
+TEST_P(HidDescriptorTolerated, ReadsLikeTheDescriptorWithoutThem) {
+  const ToleratedCase& c = GetParam();
+  HidDescriptorParse parse = ParseHidReportDescriptor(c.bytes);
   ASSERT_TRUE(parse.ok()) << parse.error;
-  EXPECT_EQ(parse.collections[0].usagePage, 0x0C);
+  ASSERT_EQ(parse.collections.size(), 1u);
+  const HidCollection& got = parse.collections[0];
+  EXPECT_EQ(got.usagePage, 0x0C);
+  EXPECT_EQ(got.usage, c.usage);
+  EXPECT_EQ(got.inputReportIds, std::vector<uint8_t>{3});
+  EXPECT_EQ(got.inputReportLength, 3);
+  ASSERT_EQ(got.buttonCaps.size(), 1u);
+  EXPECT_EQ(got.buttonCaps[0].arrayUsages.size(), 1u);
 }
+
+// The consumer collection's bytes after its usage item (09 01).
+std::vector<uint8_t> ConsumerFrom(size_t offset) {
+  return {test::kConsumerCollection.begin() + static_cast<std::ptrdiff_t>(offset), test::kConsumerCollection.end()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HidDescriptorTolerated,
+    ::testing::Values(
+        ToleratedCase{"Plain", test::kConsumerCollection, 0x01},
+        // Several game controllers end their descriptor with one 0x00 byte.
+        ToleratedCase{"TrailingZeroByte", Concat({test::kConsumerCollection, {0x00}}), 0x01},
+        ToleratedCase{"ReservedMainTagsWithData",
+                      Concat({{0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0xD1, 0x55, 0xF2, 0x01, 0x02}, ConsumerFrom(6)}),
+                      0x01},
+        ToleratedCase{"ReservedItemType", Concat({{0x0C, 0x0D, 0x7F}, test::kConsumerCollection}), 0x01},
+        // Like every main item, a reserved one ends the local items before it.
+        ToleratedCase{"ReservedMainItemClearsLocals", Concat({{0x05, 0x0C, 0x09, 0x01, 0x00}, ConsumerFrom(4)}), 0x00},
+        // Only the first of the usage sets a delimiter pair brackets counts.
+        ToleratedCase{"DelimitedAlternativeUsages",
+                      Concat({{0x05, 0x0C, 0xA9, 0x01, 0x09, 0x01, 0xA9, 0x00, 0xA9, 0x01, 0x09, 0x02, 0xA9, 0x00},
+                              ConsumerFrom(4)}),
+                      0x01}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(HidDescriptor, ExtendedUsageCarriesItsPage) {
   // Usage (0x000C:0x00E9) in four bytes under the generic desktop page.
@@ -142,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"TruncatedItemData", {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x26, 0xFF}, "truncated item"},
         MalformedCase{"TruncatedLongItem", {0xFE, 0x05, 0x10, 0x01}, "truncated long item"},
         MalformedCase{"LongItemHeaderCut", {0xFE, 0x05}, "long item header"},
+        // The kernel refuses long items, reserved global tags and unbalanced delimiters.
+        MalformedCase{"LongItem", Concat({{0xFE, 0x03, 0xF0, 0xAA, 0xBB, 0xCC}, test::kConsumerCollection}),
+                      "long item (tag 240)"},
+        MalformedCase{"ReservedGlobalTag", Concat({{0xC4}, test::kConsumerCollection}), "reserved global item tag 12"},
+        MalformedCase{"NestedDelimiters", {0xA9, 0x01, 0xA9, 0x01}, "nested delimiters"},
+        MalformedCase{"CloseDelimiterWithoutOpen", {0xA9, 0x00}, "close delimiter without"},
+        MalformedCase{"EndsInsideDelimiter", Concat({test::kConsumerCollection, {0xA9, 0x01}}), "open delimiter"},
         MalformedCase{"EndsInsideCollection", {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0xA1, 0x02, 0xC0},
                       "1 open collection"},
         MalformedCase{"EndWithoutCollection", {0xC0}, "end collection without"},

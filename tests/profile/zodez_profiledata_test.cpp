@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "profile/json_file.h"
 #include "profile/profile_conversion.h"
 #include "macro_test_files.h"
@@ -122,18 +124,40 @@ TEST_F(ZodezProfileTest, SystemSettingsWordsRoundTrip) {
 }
 
 TEST_F(ZodezProfileTest, RunningPointerSettingsReplaceOnlyThePointerValues) {
-  Load("p", R"({"SystemStages":{"DoubleClickTime":1,"ZodezSpeed":2},"ReportStages":{"StageActive":4},)"
-            R"("HeightStages":{"StageActive":1}})");
-  const SystemSettings s = profile_.ReadWindowsSystemSettings({500, 13, 1, -1});
-  EXPECT_EQ(s, (SystemSettings{6, 13, 1, 1, 0xFFFF, 4, 1}));
+  Load("p", R"({"SystemStages":{"DoubleClickTime":1,"ZodezSpeed":2,"WheelScorlllinse":7},)"
+            R"("ReportStages":{"StageActive":4},"HeightStages":{"StageActive":1}})");
+  PointerValues running;
+  running.doubleClickMs = 500, running.speed = 13, running.precision = true, running.wheelLines = -1;
+  const SystemSettings s = profile_.ReadWindowsSystemSettings(running);
+  // A page scroll keeps the profile's line count for when it is cleared.
+  EXPECT_EQ(s, (SystemSettings{6, 13, 1, 1, 7, 4, 1}));
   EXPECT_EQ(JsonInt(profile_.Section()["SystemStages"]["ZodezSpeed"]), 2);  // nothing written
 }
 
-// Times outside 200-900 ms used to wrap around in unsigned arithmetic.
-TEST(DoubleClickLevelTest, MapsTimesToLevelsWithinRange) {
-  const std::pair<unsigned, uint16_t> cases[] = {{500, 6}, {270, 9}, {900, 0}, {200, 10},
-                                                 {100, 10}, {0, 10}, {901, 0}, {5000, 0}, {269, 10}};
-  for (auto [ms, level] : cases) EXPECT_EQ(DoubleClickLevelOf(ms), level) << ms;
+// A value the desktop cannot report keeps the profile's value instead of a
+// placeholder.
+TEST_F(ZodezProfileTest, UnknownRunningValuesKeepTheProfiles) {
+  Load("p", R"({"SystemStages":{"DoubleClickTime":3,"ZodezSpeed":2,"PointerPrecision":1,"WheelScorlllinse":7}})");
+  PointerValues running;
+  running.speed = 15;
+  EXPECT_EQ(profile_.ReadWindowsSystemSettings(running), (SystemSettings{3, 15, 1, 0, 7, 0, 0}));
+  EXPECT_EQ(profile_.ReadWindowsSystemSettings({}), (SystemSettings{3, 2, 1, 0, 7, 0, 0}));
+}
+
+// Reading and applying used two formulas that were not inverse, so every
+// connect and re-apply moved 400 ms one level further (400, 300, 200, 100).
+TEST(DoubleClickLevelTest, LevelsAndTimesAreOneMappingBothWays) {
+  for (uint16_t level = 0; level <= kDoubleClickLevelMax; ++level)
+    EXPECT_EQ(DoubleClickLevelOf(DoubleClickMsOf(level)), level) << level;
+  unsigned ms = 400;
+  for (int trip = 0; trip < 5; ++trip) ms = DoubleClickMsOf(DoubleClickLevelOf(ms));
+  EXPECT_EQ(ms, 400u);
+  const std::pair<unsigned, uint16_t> cases[] = {{100, 10}, {1100, 0}, {500, 6},  {400, 7},  {449, 7},
+                                                 {450, 6},  {0, 10},   {5000, 0}, {UINT_MAX, 0}};
+  for (auto [time, level] : cases) EXPECT_EQ(DoubleClickLevelOf(time), level) << time;
+  EXPECT_EQ(DoubleClickMsOf(10), 100u);
+  EXPECT_EQ(DoubleClickMsOf(0), 1100u);
+  EXPECT_EQ(DoubleClickMsOf(99), 100u);  // a level past the slider is its maximum
 }
 
 TEST_F(ZodezProfileTest, CorrectionListReadsEntriesAndNonAsciiNames) {

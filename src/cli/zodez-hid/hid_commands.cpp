@@ -34,8 +34,8 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
-std::string SlotName(int slot) {
-  const DeviceSlot& row = InterfaceSlotTable()[static_cast<size_t>(slot)];
+std::string SlotName(std::span<const DeviceSlot> rows, int slot) {
+  const DeviceSlot& row = rows[static_cast<size_t>(slot)];
   return "slot " + std::to_string(slot) + " (" + DeviceTypeName(row.deviceType) + ", " + RoleName(row.role) + ")";
 }
 
@@ -82,7 +82,8 @@ struct ListedInterface {
 };
 
 // Opens the interface read-only as discovery's probe does, and decides its slot.
-ListedInterface ProbeInterface(const HidInterfaceInfo& info, std::vector<bool>& claimed) {
+ListedInterface ProbeInterface(const HidInterfaceInfo& info, std::span<const DeviceSlot> rows,
+                               std::vector<bool>& claimed) {
   ListedInterface listed{info, HidOpenError::None, {}};
   ClaimCandidate candidate;
   candidate.vendorId = ParseVendorId(info.path);
@@ -100,17 +101,18 @@ ListedInterface ProbeInterface(const HidInterfaceInfo& info, std::vector<bool>& 
   } else {
     listed.openError = probe.lastOpenError;
   }
-  listed.claim = ClaimSlot(candidate, InterfaceSlotTable(), claimed);
+  listed.claim = ClaimSlot(candidate, rows, claimed);
   return listed;
 }
 
-void PrintSlotLine(std::ostream& out, const ListedInterface& listed, const std::vector<std::wstring>& claimedBy) {
+void PrintSlotLine(std::ostream& out, const ListedInterface& listed, std::span<const DeviceSlot> rows,
+                   const std::vector<std::wstring>& claimedBy) {
   const SlotClaim& claim = listed.claim;
   const HidInterfaceInfo& info = listed.info;
   out << "  ";
   switch (claim.result) {
     case ClaimResult::Claimed:
-      out << SlotName(claim.slot) << ": claimed\n";
+      out << SlotName(rows, claim.slot) << ": claimed\n";
       return;
     case ClaimResult::NoTableRow:
       out << "no slot: no row of the device table has vid " << Hex(info.node.vendorId, 4) << " pid "
@@ -118,25 +120,26 @@ void PrintSlotLine(std::ostream& out, const ListedInterface& listed, const std::
           << info.collectionNumber << "\n";
       return;
     case ClaimResult::NodeUnreadable:
-      out << "no slot: " << SlotName(claim.slot) << " matches its path, but its node is not readable ("
+      out << "no slot: " << SlotName(rows, claim.slot) << " matches its path, but its node is not readable ("
           << OpenFailureText(listed.openError) << ")\n";
       return;
     case ClaimResult::UsageDiffers: {
-      const DeviceSlot& row = InterfaceSlotTable()[static_cast<size_t>(claim.slot)];
-      out << "no slot: " << SlotName(claim.slot) << " wants " << UsageText(row.usagePage, row.usage)
+      const DeviceSlot& row = rows[static_cast<size_t>(claim.slot)];
+      out << "no slot: " << SlotName(rows, claim.slot) << " wants " << UsageText(row.usagePage, row.usage)
           << ", this collection reports "
           << (info.collection ? UsageText(info.collection->usagePage, info.collection->usage) : "another")
           << "\n";
       return;
     }
     case ClaimResult::SlotTaken:
-      out << "no slot: " << SlotName(claim.slot) << " is claimed already by "
+      out << "no slot: " << SlotName(rows, claim.slot) << " is claimed already by "
           << Narrow(claimedBy[static_cast<size_t>(claim.slot)]) << "\n";
       return;
   }
 }
 
-void PrintInterface(std::ostream& out, const ListedInterface& listed, const std::vector<std::wstring>& claimedBy) {
+void PrintInterface(std::ostream& out, const ListedInterface& listed, std::span<const DeviceSlot> rows,
+                    const std::vector<std::wstring>& claimedBy) {
   const HidInterfaceInfo& info = listed.info;
   out << Narrow(info.path) << "\n";
   out << "  device " << Hex(info.node.vendorId, 4) << ":" << Hex(info.node.productId, 4) << " version "
@@ -157,7 +160,7 @@ void PrintInterface(std::ostream& out, const ListedInterface& listed, const std:
   } else {
     out << "  report descriptor unusable: " << info.descriptorError << "\n";
   }
-  PrintSlotLine(out, listed, claimedBy);
+  PrintSlotLine(out, listed, rows, claimedBy);
 }
 
 // Picks what `describe` reads: a file, a hidraw node, or a node of the source.
@@ -220,7 +223,7 @@ void PrintCollection(std::ostream& out, const HidCollection& collection, const s
   }
 }
 
-int RunList(std::ostream& out, std::ostream& err) {
+int RunList(std::ostream& out, std::ostream& err, std::span<const DeviceSlot> rows) {
   std::vector<HidInterfaceInfo> interfaces;
   if (!ListHidInterfaces(interfaces)) {
     err << "zodez-hid: the HID interfaces could not be enumerated\n";
@@ -230,14 +233,14 @@ int RunList(std::ostream& out, std::ostream& err) {
     err << "zodez-hid: no HID interfaces found\n";
     return kExitNoDevice;
   }
-  const size_t slotCount = InterfaceSlotTable().size();
+  const size_t slotCount = rows.size();
   std::vector<bool> claimed(slotCount, false);
   std::vector<std::wstring> claimedBy(slotCount);
   bool supportedDenied = false;
   bool otherDenied = false;
   std::vector<int> claimedSlots;
   for (const HidInterfaceInfo& info : interfaces) {
-    ListedInterface listed = ProbeInterface(info, claimed);
+    ListedInterface listed = ProbeInterface(info, rows, claimed);
     if (listed.claim.result == ClaimResult::Claimed) {
       claimedBy[static_cast<size_t>(listed.claim.slot)] = info.path;
       claimedSlots.push_back(listed.claim.slot);
@@ -245,7 +248,7 @@ int RunList(std::ostream& out, std::ostream& err) {
     if (listed.openError == HidOpenError::PermissionDenied) {
       (listed.claim.result == ClaimResult::NodeUnreadable ? supportedDenied : otherDenied) = true;
     }
-    PrintInterface(out, listed, claimedBy);
+    PrintInterface(out, listed, rows, claimedBy);
     out << "\n";
   }
   std::sort(claimedSlots.begin(), claimedSlots.end());

@@ -6,6 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include <span>
+
+#include "device/device_tables.h"
 #include "device/hid_report_descriptor.h"
 
 namespace zodez {
@@ -14,10 +17,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;
 inline constexpr int kExitNoDevice = 2;  // no device, or a file that is no descriptor
 
-// Every HID interface with its collection, node access and the slot it would
-// claim (or why not). kExitNoDevice when there is no interface at all or the
-// enumeration failed.
-int RunList(std::ostream& out, std::ostream& err);
+// Every HID interface with its collection, node access and the slot of
+// `rows` it would claim (or why not). kExitNoDevice when there is no
+// interface at all or the enumeration failed.
+int RunList(std::ostream& out, std::ostream& err, std::span<const DeviceSlot> rows = InterfaceSlotTable());
 
 // One descriptor's top-level collections. `target` is a file (raw bytes or
 // hex text), a hidraw node, or a node of the current source ("virtual/1").

@@ -8,6 +8,8 @@
 
 #include "device/hid_node_source.h"
 #include "emulator/emulated_devices.h"
+#include "emulator/run_device_tables.h"
+#include "platform/app_paths.h"
 #include "hid_commands.h"
 
 namespace {
@@ -89,7 +91,10 @@ int main(int argc, char** argv) {
     if (!bus) return UsageError("--emulate: " + error);
     zodez::SetHidNodeSource(bus);
   }
-  int status = isList ? zodez::RunList(std::cout, std::cerr) : zodez::RunDescribe(args.words[1], std::cout, std::cerr);
+  // The rows discovery would use: the settings' keyboard IDs and the emulated keyboard's.
+  const zodez::DeviceTables tables = zodez::RunDeviceTables(zodez::AppPaths::Current().ConfigFolder(), bus.get());
+  int status = isList ? zodez::RunList(std::cout, std::cerr, tables.slots)
+                      : zodez::RunDescribe(args.words[1], std::cout, std::cerr);
   zodez::SetHidNodeSource(nullptr);
   return status;
 }

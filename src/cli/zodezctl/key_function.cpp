@@ -8,6 +8,7 @@
 
 #include "arguments.h"
 #include "cli_error.h"
+#include "protocol/key_panel_fields.h"
 
 namespace zodez::ctl {
 namespace {
@@ -185,12 +186,14 @@ KeyAssignment ParseRepeat(std::string_view text, const std::vector<std::string>&
   if (parts.size() != 3 && parts.size() != 5) BadFunction(text, "give a direction and a count, optionally a delay and a speed");
   const bool other = parts[1] == second;
   if (parts[1] != first && !other) BadFunction(text, "the direction is " + std::string(first) + " or " + std::string(second));
-  const uint8_t count = Field(text, parts[2], 127, "the count");
-  const uint8_t delay = parts.size() == 5 ? Field(text, parts[3], 15, "the delay") : 0;
-  const uint8_t speed = parts.size() == 5 ? Field(text, parts[4], 15, "the speed") : 0;
-  const uint8_t p1 = static_cast<uint8_t>(delay << 4 | speed);
-  if (functionClass == kMouseSwing) return {kMouseSwing, p1, static_cast<uint8_t>((other ? 0x80 : 0) | count)};
-  return {kWheelRepeat, p1, WheelRepeatParameter(other, count)};
+  // The key panel's swing and wheel fields build the code.
+  KeyPanelFields fields;
+  fields.tab = functionClass == kMouseSwing ? KeyPanelTab::kSwing : KeyPanelTab::kWheel;
+  fields.direction = other ? 1 : 0;
+  fields.count = Field(text, parts[2], key_panel::kMaxRepeatCount, "the count");
+  fields.delay = parts.size() == 5 ? Field(text, parts[3], key_panel::kMaxNibble, "the delay") : 0;
+  fields.speed = parts.size() == 5 ? Field(text, parts[4], key_panel::kMaxNibble, "the speed") : 0;
+  return CodeOfFields(fields, {}, 0);
 }
 
 KeyAssignment ParseMacro(std::string_view text, std::string_view spec, std::span<const std::string> names) {
@@ -210,10 +213,16 @@ KeyAssignment ParseMacro(std::string_view text, std::string_view spec, std::span
   }
   if (!position) BadFunction(text, "the macro library has no macro \"" + name + "\" (zodezctl macro list)");
   if (*position > 0xFF) BadFunction(text, "the macro sits past position 255");
-  const auto p1 = static_cast<uint8_t>(*position);
-  if (!repeat) return {kMacro, p1, 0};
-  if (StartsWith(*repeat, "x")) return {kMacroCounted, p1, Field(text, repeat->substr(1), 255, "the repeat count")};
-  return {kMacro, p1, Field(text, *repeat, 3, "the repeat mode")};
+  KeyPanelFields fields;
+  fields.tab = KeyPanelTab::kMacro;
+  fields.macro = static_cast<int>(*position);
+  if (repeat && StartsWith(*repeat, "x")) {
+    fields.repeatMode = key_panel::kCountedRepeatMode;
+    fields.count = Field(text, repeat->substr(1), key_panel::kMaxByte, "the repeat count");
+  } else if (repeat) {
+    fields.repeatMode = Field(text, *repeat, key_panel::kCountedRepeatMode - 1, "the repeat mode");
+  }
+  return CodeOfFields(fields, {}, names.size());
 }
 
 std::string Hex(KeyAssignment code) {
@@ -302,13 +311,13 @@ std::string FunctionSyntax(KeyAssignment code, std::span<const std::string> macr
       break;
     }
     case kMouseSwing:
-      return std::string("swing:") + ((code.p2 & 0x80) ? "right" : "left") + ":" + std::to_string(code.p2 & 0x7F) + ":" +
-             std::to_string(code.p1 >> 4) + ":" + std::to_string(code.p1 & 0xF);
     case kWheelRepeat: {
-      const bool down = (code.p2 & 0x80) != 0;
-      const int count = down ? (0x80 - (code.p2 & 0x7F)) & 0x7F : code.p2 & 0x7F;
-      return std::string("wheel:") + (down ? "down" : "up") + ":" + std::to_string(count) + ":" +
-             std::to_string(code.p1 >> 4) + ":" + std::to_string(code.p1 & 0xF);
+      // Read back through the key panel's fields, as the panel shows it.
+      const KeyPanelFields f = FieldsOfCode(code, {}, 0);
+      const bool swing = code.functionClass == kMouseSwing;
+      return std::string(swing ? "swing:" : "wheel:") +
+             (swing ? (f.direction ? "right" : "left") : (f.direction ? "down" : "up")) + ":" +
+             std::to_string(f.count) + ":" + std::to_string(f.delay) + ":" + std::to_string(f.speed);
     }
     case kFireKey:
       return "fire:" + std::to_string(code.p1) + ":" + std::to_string(code.p2);

@@ -1,6 +1,7 @@
-// zodezctl mouse ...: show the mouse's settings and change them the way the
-// mouse page does: each change goes into the selected profile, the profile
-// is saved, then the whole settings record (or key table) is written.
+// zodezctl mouse ...: show the mouse's settings and change them through the
+// mouse editor the page uses: each change goes into the selected profile,
+// the profile is saved, then the whole settings record (or key table) is
+// written.
 
 #include <algorithm>
 #include <cstdio>
@@ -9,17 +10,16 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "key_function.h"
+#include "editors/mouse_rules.h"
 #include "mouse_session.h"
 #include "protocol/zodez_layout.h"
 
 namespace zodez::ctl {
 namespace {
 
-constexpr int kPollingOptions = 5;
-constexpr int kLiftOffOptions = 2;
-constexpr int kLightBrightnessMax = 4;
-constexpr int kLightSpeedMax = 4;
-constexpr KeyAssignment kLeftClick{key_class::kMouseButton, 0x01, 0x00};
+using mouse_rules::kLightLevelMax;
+using mouse_rules::kLiftOffOptions;
+using mouse_rules::kPollingOptions;
 
 std::string ColorText(uint8_t r, uint8_t g, uint8_t b) {
   char text[8];
@@ -58,23 +58,17 @@ void ParseColor(std::string_view text, LightSettings& light) {
 
 int StageOperand(const std::string& text) { return static_cast<int>(ParseNumber(text, 1, kDpiStageCount, "STAGE")) - 1; }
 
-// The device side of a settings change: the whole record from the profile.
-void WriteSettings(CommandContext& context, MouseLink& link, MouseProfile& profile) {
-  const ZodezProfileValues values = profile.Values(link.Protocol().DeviceInfo().macroAreaSize());
-  context.session.NoteDeviceWrite();
-  RequireWritten(link.Protocol().WriteZodezSettingsWithScreen(values.settings), "the settings record");
-}
-
-// A settings change as the page makes it: profile changed and saved, then
-// the record written. Nothing changes when the mouse is absent or owned by
-// the application.
-void ChangeSettings(CommandContext& context, const std::function<void(MouseProfile&)>& change) {
+// A settings change as the page makes it, through the mouse editor: checked,
+// profile changed and saved, then the record written. Nothing changes when
+// the mouse is absent or owned by the application. `number` names the stage
+// a refusal is about.
+void ChangeSettings(CommandContext& context, const std::function<MouseEditResult(ZodezMouseEditor&)>& change,
+                    int number = 0) {
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
-  change(profile);
-  profile.Save();
-  WriteSettings(context, link, profile);
+  profile.Attach(link);
+  RequireKept(change(profile.Editor()), profile, "the settings record", number);
 }
 
 Json::Value StageJson(int index, const DpiStage& stage, bool active) {
@@ -92,7 +86,7 @@ int Show(CommandContext& context) {
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
-  link.AdoptSlots(context.session.Paths(), profile.Data().KeyList());
+  profile.SettleSlots(link);
   const auto record = link.Protocol().ReadZodezRecord();
   if (!record) throw CliError(kExitDeviceFailed, "the mouse did not answer the settings read; replug it and try again");
   const ZodezRecordContent& content = record->content;
@@ -168,15 +162,10 @@ int Show(CommandContext& context) {
 int SetDpi(CommandContext& context, const CommandWords& words) {
   words.ExpectOperands(1, 2, 2, "mouse dpi STAGE DPI");
   const int stage = StageOperand(words[1]);
+  const long typed = ParseNumber(words[2], 0, DpiOfIndex(kMaxDpiIndex), "DPI");
   // As the DPI edit: below 101 is 100, and the value is cut to a step of 100.
-  long typed = ParseNumber(words[2], 0, DpiOfIndex(kMaxDpiIndex), "DPI");
-  const auto index = static_cast<uint16_t>((std::max(typed, 100L) - 100) / 100);
-  ChangeSettings(context, [&](MouseProfile& profile) {
-    std::vector<DpiStage> stages = profile.Data().DpiStages();
-    if (static_cast<int>(stages.size()) <= stage) stages.resize(static_cast<std::size_t>(stage) + 1);
-    stages[static_cast<std::size_t>(stage)].dpiX = index;
-    profile.Data().SaveDpiStages(stages);
-  });
+  const uint16_t index = mouse_rules::DpiIndexOfTyped(typed);
+  ChangeSettings(context, [&](ZodezMouseEditor& editor) { return editor.SetStageDpi(stage, typed); }, stage + 1);
   Json::Value json;
   json["stage"] = stage + 1;
   json["dpi"] = DpiOfIndex(index);
@@ -188,7 +177,7 @@ int SetDpi(CommandContext& context, const CommandWords& words) {
 int SetActiveStage(CommandContext& context, const CommandWords& words) {
   words.ExpectOperands(1, 1, 1, "mouse stage STAGE");
   const int stage = StageOperand(words[1]);
-  ChangeSettings(context, [&](MouseProfile& profile) { profile.Data().SetActiveStage(stage); });
+  ChangeSettings(context, [&](ZodezMouseEditor& editor) { return editor.SetActiveStage(stage); }, stage + 1);
   Json::Value json;
   json["activeStage"] = stage + 1;
   context.out.Report("Stage " + std::to_string(stage + 1) + " is the active stage.", json);
@@ -199,17 +188,9 @@ int EnableStage(CommandContext& context, const CommandWords& words) {
   words.ExpectOperands(1, 2, 2, "mouse stage-enable STAGE on|off");
   const int stage = StageOperand(words[1]);
   const bool enable = ParseOnOff(words[2], "the stage state");
-  ChangeSettings(context, [&](MouseProfile& profile) {
-    std::vector<DpiStage> stages = profile.Data().DpiStages();
-    if (static_cast<int>(stages.size()) <= stage)
-      UsageFail("the profile has only " + std::to_string(stages.size()) + " DPI stages");
-    const auto enabled = std::count_if(stages.begin(), stages.end(), [](const DpiStage& s) { return s.enabled != 0; });
-    // At least one stage stays enabled, as the enable checks allow.
-    if (!enable && stages[static_cast<std::size_t>(stage)].enabled != 0 && enabled == 1)
-      UsageFail("stage " + std::to_string(stage + 1) + " is the only enabled stage; enable another stage first");
-    stages[static_cast<std::size_t>(stage)].enabled = enable ? 1 : 0;
-    profile.Data().SaveDpiStages(stages);
-  });
+  // At least one stage stays enabled, as the enable checks allow.
+  ChangeSettings(context, [&](ZodezMouseEditor& editor) { return editor.SetStageEnabled(stage, enable); },
+                 stage + 1);
   Json::Value json;
   json["stage"] = stage + 1;
   json["enabled"] = enable;
@@ -223,10 +204,8 @@ int SetOption(CommandContext& context, const CommandWords& words, bool polling) 
   words.ExpectOperands(1, 1, 1, "mouse " + name + " INDEX");
   const int count = polling ? kPollingOptions : kLiftOffOptions;
   const auto index = static_cast<uint16_t>(ParseNumber(words[1], 0, count - 1, "INDEX"));
-  ChangeSettings(context, [&](MouseProfile& profile) {
-    SystemSettings settings = profile.Data().CurrentSystemSettings();
-    (polling ? settings.pollingIndex : settings.liftOffIndex) = index;
-    profile.Data().SaveSystemSettings(settings);
+  ChangeSettings(context, [&](ZodezMouseEditor& editor) {
+    return polling ? editor.SetPollingIndex(index) : editor.SetLiftOffIndex(index);
   });
   Json::Value json;
   json[name] = index;
@@ -250,14 +229,14 @@ int SetLighting(CommandContext& context, CommandWords words) {
     if (!text) return std::nullopt;
     return static_cast<uint8_t>(ParseNumber(*text, 0, max, what));
   };
-  const auto brightnessValue = number(brightness, kLightBrightnessMax, "--brightness");
-  const auto speedValue = number(speed, kLightSpeedMax, "--speed");
+  const auto brightnessValue = number(brightness, kLightLevelMax, "--brightness");
+  const auto speedValue = number(speed, kLightLevelMax, "--speed");
   const auto directionValue = number(direction, 255, "--direction");
   const std::optional<bool> multi = multicolor ? std::optional<bool>(ParseOnOff(*multicolor, "--multicolor")) : std::nullopt;
 
   LightSettings result;
-  ChangeSettings(context, [&](MouseProfile& profile) {
-    LightSettings light = profile.Data().CurrentLightSettings();
+  ChangeSettings(context, [&](ZodezMouseEditor& editor) {
+    LightSettings light = editor.Light();
     light.mode = mode;
     if (brightnessValue) light.brightness = *brightnessValue;
     if (speedValue) light.speed = *speedValue;
@@ -268,8 +247,8 @@ int SetLighting(CommandContext& context, CommandWords words) {
       light.green = requested.green;
       light.blue = requested.blue;
     }
-    profile.Data().SaveLightSettings(light);
     result = light;
+    return editor.SetLight(light);
   });
   Json::Value json;
   json["mode"] = result.mode;
@@ -288,10 +267,10 @@ int ShowButton(CommandContext& context, int button) {
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
-  link.AdoptSlots(context.session.Paths(), profile.Data().KeyList());
+  profile.SettleSlots(link);
   const std::vector<std::string> names = profile.MacroNames();
   const auto device = link.Protocol().DeviceCodeOfButton(button);
-  const std::vector<KeyListEntry>& keys = profile.Data().KeyList();
+  const std::vector<KeyListEntry>& keys = profile.Editor().Keys();
   Json::Value json;
   json["button"] = button + 1;
   json["name"] = ButtonName(button);
@@ -331,25 +310,15 @@ int SetButton(CommandContext& context, const CommandWords& words) {
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
-  link.AdoptSlots(context.session.Paths(), profile.Data().KeyList());
-  std::vector<KeyListEntry> keys = profile.Data().KeyList();
-  if (static_cast<std::size_t>(button) >= keys.size())
-    FileFail("the profile's key list has no button " + std::to_string(button + 1) + "; run \"zodezctl mouse reset\"");
-  KeyListEntry& entry = keys[static_cast<std::size_t>(button)];
+  profile.Attach(link);
+  profile.SettleSlots(link);
+  ZodezMouseEditor& editor = profile.Editor();
+  if (static_cast<std::size_t>(button) >= editor.Keys().size())
+    RequireKept({MouseEditStatus::kRefused, MouseRule::kNoSuchButton, 0}, profile, "", button + 1);
   const std::vector<std::string> names = profile.MacroNames();
-  const KeyAssignment code = ParseFunction(words[2], {names, entry.defaultCode});
-  // The mouse always keeps one left-click button.
-  const auto lefts = std::count_if(keys.begin(), keys.end(), [](const KeyListEntry& k) { return k.current == kLeftClick; });
-  if (entry.current == kLeftClick && code != kLeftClick && lefts == 1)
-    UsageFail("button " + std::to_string(button + 1) + " is the only left-click button; give left click to another button first");
-  entry.current = code;
-  profile.Data().SaveKeyList(keys);
-  profile.Save();
-
-  const ZodezProfileValues values = profile.Values(link.Protocol().DeviceInfo().macroAreaSize());
-  context.session.NoteDeviceWrite();
-  if (!values.macros.empty()) RequireWritten(link.Protocol().WriteZodezMacros(values.macros), "the macros");
-  RequireWritten(link.Protocol().WriteZodezKeys(values.keys), "the key table");
+  const KeyAssignment code = ParseFunction(words[2], {names, editor.Keys()[static_cast<std::size_t>(button)].defaultCode});
+  // The mouse always keeps one left-click button (the editor's rule).
+  RequireKept(editor.AssignKey(button, code), profile, "the key table", button + 1);
   const bool mapped = link.Protocol().DeviceCodeOfButton(button).has_value();
 
   Json::Value json;
@@ -370,15 +339,10 @@ int WholeProfile(CommandContext& context, const CommandWords& words, bool defaul
   context.session.RequireDeviceOwnership();
   MouseLink link(context.session);
   MouseProfile profile(context.session.Paths());
-  link.AdoptSlots(context.session.Paths(), profile.Data().KeyList());
-  if (defaults) {
-    profile.LoadDefaults();
-    profile.Save();
-  }
-  const ZodezProfileValues values = profile.Values(link.Protocol().DeviceInfo().macroAreaSize());
-  context.session.NoteDeviceWrite();
-  ZodezDeviceProtocol& mouse = link.Protocol();
-  RequireWritten(defaults ? mouse.RestoreDefaults(values) : mouse.Reapply(values), "the whole profile");
+  profile.Attach(link);
+  profile.SettleSlots(link);
+  ZodezMouseEditor& editor = profile.Editor();
+  RequireKept(defaults ? editor.RestoreDefaults() : editor.Reapply(), profile, "the whole profile");
   Json::Value json;
   json["profile"] = profile.Entry().name;
   json["action"] = defaults ? "reset" : "apply";

@@ -6,9 +6,6 @@
 
 #include "cli_error.h"
 #include "profile/button_slots.h"
-#include "profile/json_file.h"
-#include "profile/macro_library.h"
-#include "profile/profile_conversion.h"
 
 namespace zodez::ctl {
 namespace {
@@ -24,6 +21,21 @@ std::unique_ptr<IScreenInfo> ChooseScreen() {
   return std::make_unique<FixedScreenInfo>();
 }
 
+// Writes at once and notes that the emulator state is to be saved.
+class NotingWriter : public IMouseDeviceWriter {
+ public:
+  NotingWriter(Session& session, ZodezDeviceProtocol& protocol) : session_(session), direct_(protocol) {}
+  std::size_t MacroCapacity() const override { return direct_.MacroCapacity(); }
+  int Write(MouseDeviceWrite write) override {
+    session_.NoteDeviceWrite();
+    return direct_.Write(std::move(write));
+  }
+
+ private:
+  Session& session_;
+  DirectMouseWriter direct_;
+};
+
 }  // namespace
 
 MouseLink::MouseLink(Session& session)
@@ -33,6 +45,7 @@ MouseLink::MouseLink(Session& session)
                                       "check the udev rule (dist/70-zodez.rules) and replug it");
   }
   protocol_ = std::make_unique<ZodezDeviceProtocol>(channel_, *screen_);
+  writer_ = std::make_unique<NotingWriter>(session, *protocol_);
   const int result = protocol_->ReadZodezConfiguration();
   if (result != 1) {
     throw CliError(kExitDeviceFailed, "the mouse did not answer the configuration read (result " +
@@ -42,52 +55,25 @@ MouseLink::MouseLink(Session& session)
 
 MouseLink::~MouseLink() { channel_.Close(); }
 
-void MouseLink::AdoptSlots(const AppPaths& paths, std::span<const KeyListEntry> keys) {
-  const ButtonSlotMemory memory(paths.ConfigFolder() / kButtonSlotMemoryFile);
-  protocol_->SetSlots(memory.Choose(ButtonSlotModel(device_.row.vendorId, device_.row.productId), protocol_->Slots(),
-                                    protocol_->KeyTable(), protocol_->DeviceInfo().keyCount(), keys));
-}
-
 MouseProfile::MouseProfile(const AppPaths& paths)
     : paths_(paths),
       list_(paths.KindFolder(DeviceKindFolder::Zodez), paths.DefaultDocument(DeviceKindFolder::Zodez),
             profile_kind::kMouse) {
   if (list_.Init() == ProfileResult::kWriteFailed)
     FileFail("cannot write the profile list " + list_.ListPath().string() + "; check the folder's permissions");
-  data_.SetDefaultDocumentPath(paths_.DefaultDocument(DeviceKindFolder::Zodez));
-  data_.SetProfilePath(list_.SelectedProfilePath());
-  data_.SetDeviceIndex(0);
-  data_.LoadDeviceSection(list_.SelectedProfilePath());
-  ReadAll();
+  editor_.Open({list_.SelectedProfilePath(), paths_.DefaultDocument(DeviceKindFolder::Zodez),
+                paths_.KindFolder(DeviceKindFolder::Zodez)});
 }
 
-void MouseProfile::ReadAll() {
-  data_.ReadDpiStages();
-  data_.ReadSystemSettings();
-  data_.ReadLightSettings();
-  data_.ReadCorrectionList();
-  data_.ReadKeyList();
+void MouseProfile::Attach(MouseLink& link) {
+  editor_.SetWriter(&link.Writer());
+  editor_.SetScreenSize(link.Screen());
 }
 
-void MouseProfile::LoadDefaults() {
-  data_.LoadDeviceSection(paths_.DefaultDocument(DeviceKindFolder::Zodez));
-  ReadAll();
-}
-
-void MouseProfile::Save() {
-  if (!data_.Save())
-    FileFail("cannot write the profile " + data_.GetProfilePath().string() + "; nothing was sent to the mouse");
-}
-
-ZodezProfileValues MouseProfile::Values(std::size_t macroCapacity) {
-  return ConvertZodezProfile(data_, paths_.KindFolder(DeviceKindFolder::Zodez), macroCapacity).values;
-}
-
-std::vector<std::string> MouseProfile::MacroNames() const {
-  std::vector<std::string> names;
-  for (const std::wstring& name : MacroLibrary(paths_.KindFolder(DeviceKindFolder::Zodez)).Names())
-    names.push_back(NarrowText(name));
-  return names;
+void MouseProfile::SettleSlots(MouseLink& link) {
+  const ButtonSlotMemory memory(paths_.ConfigFolder() / kButtonSlotMemoryFile);
+  editor_.SettleButtonSlots(link.Protocol(), memory,
+                            ButtonSlotModel(link.Device().row.vendorId, link.Device().row.productId));
 }
 
 void RequireWritten(int result, const std::string& what) {
@@ -95,6 +81,41 @@ void RequireWritten(int result, const std::string& what) {
   throw CliError(kExitDeviceFailed, "the profile keeps the change, but the mouse did not take " + what + " (result " +
                                         std::to_string(result) +
                                         "); run \"zodezctl mouse apply\" once it answers again");
+}
+
+}  // namespace zodez::ctl
+
+namespace zodez::ctl {
+
+void RequireKept(const MouseEditResult& result, MouseProfile& profile, const std::string& what, int number) {
+  const std::string n = std::to_string(number);
+  switch (result.status) {
+    case MouseEditStatus::kRefused:
+      switch (result.rule) {
+        case MouseRule::kLastEnabledStage:
+          UsageFail("stage " + n + " is the only enabled stage; enable another stage first");
+        case MouseRule::kLastLeftClick:
+          UsageFail("button " + n + " is the only left-click button; give left click to another button first");
+        case MouseRule::kNoSuchStage:
+          UsageFail("STAGE must be 1-" + std::to_string(kDpiStageCount));
+        case MouseRule::kNoSuchButton:
+          FileFail("the profile's key list has no button " + n + "; run \"zodezctl mouse reset\"");
+        case MouseRule::kNone:
+          break;
+      }
+      UsageFail("the change was refused");
+    case MouseEditStatus::kSaveFailed:
+      FileFail("cannot write the profile " + profile.Editor().Files().profile.string() +
+               "; nothing was sent to the mouse");
+    case MouseEditStatus::kDeviceFailed:
+      RequireWritten(result.deviceResult, what);
+      return;
+    case MouseEditStatus::kNoDevice:
+      throw CliError(kExitDeviceFailed, "the profile keeps the change, but no mouse took it");
+    case MouseEditStatus::kDone:
+    case MouseEditStatus::kQueued:
+      return;
+  }
 }
 
 }  // namespace zodez::ctl

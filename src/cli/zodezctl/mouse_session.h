@@ -1,7 +1,8 @@
 #pragma once
 // The mouse as the mouse page sees it: its command channel and protocol
 // object (configuration read first, as on connection), and its selected
-// profile, loaded, changed, saved and converted with the same calls.
+// profile behind the mouse editor the page uses, so every change follows
+// the page's rules.
 
 #include <memory>
 #include <span>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "device/command_channel.h"
+#include "editors/mouse_editor.h"
+#include "editors/mouse_writer.h"
 #include "protocol/zodez_protocol.h"
 #include "platform/screen_info.h"
 #include "profile/profile_list.h"
@@ -27,10 +30,10 @@ class MouseLink {
   MouseLink& operator=(const MouseLink&) = delete;
 
   ZodezDeviceProtocol& Protocol() { return *protocol_; }
-  // Settles which key table slot each button owns, with the slot memory of
-  // the config folder (profile/button_slots.h); `keys` is the profile the
-  // mouse holds. Call before changing the profile.
-  void AdoptSlots(const AppPaths& paths, std::span<const KeyListEntry> keys);
+  // Writes at once, on this thread.
+  IMouseDeviceWriter& Writer() { return *writer_; }
+  // The screen size the settings record carries (0 x 0 without a display).
+  ScreenSize Screen() const { return screen_->PrimaryScreenSize(); }
 
   bool Wireless() const { return channel_.IsWireless(); }
   const PresentDevice& Device() const { return device_; }
@@ -40,36 +43,40 @@ class MouseLink {
   DeviceCommandChannel channel_;
   std::unique_ptr<IScreenInfo> screen_;
   std::unique_ptr<ZodezDeviceProtocol> protocol_;
+  std::unique_ptr<IMouseDeviceWriter> writer_;
 };
 
-// The selected mouse profile, loaded as the page loads it.
+// The selected mouse profile in the mouse editor, loaded as the page loads it.
 class MouseProfile {
  public:
   // Throws a CliError (exit 4) when the profile list cannot be written.
   explicit MouseProfile(const AppPaths& paths);
 
-  CZodezProfiledata& Data() { return data_; }
+  ZodezMouseEditor& Editor() { return editor_; }
   const ProfileEntry& Entry() const { return list_.Selected(); }
-  // The section of the default document replaces the profile's (the page's
-  // RestoreDefaults); Save() writes it.
-  void LoadDefaults();
-  // Throws a CliError (exit 4) when the file cannot be written.
-  void Save();
-  // What the device sequences write, with the macro image for an area of
-  // macroCapacity bytes (empty when the library is missing, empty or too large).
-  ZodezProfileValues Values(std::size_t macroCapacity);
-  std::vector<std::string> MacroNames() const;
+  // Changes go to the mouse from now on: the editor writes through LINK,
+  // with its screen size.
+  void Attach(MouseLink& link);
+  // Settles which key table slot each button owns, with the slot memory of
+  // the config folder (profile/button_slots.h) and the profile the mouse
+  // holds. Call before changing the keys.
+  void SettleSlots(MouseLink& link);
+  std::vector<std::string> MacroNames() const { return editor_.MacroNames(); }
 
  private:
-  void ReadAll();
-
   AppPaths paths_;
   ProfileList list_;
-  CZodezProfiledata data_;
+  ZodezMouseEditor editor_;
 };
 
 // Throws a CliError (exit 3) naming what the mouse did not take, when the
 // result of a write is not 1.
 void RequireWritten(int result, const std::string& what);
+
+// Throws the CliError a refused or failed editor change ends in: a rule as
+// a usage error (exit 1; `number` is the stage or button the user gave, from
+// 1), a profile that could not be written (exit 4), a write the mouse did
+// not take (exit 3, naming `what`).
+void RequireKept(const MouseEditResult& result, MouseProfile& profile, const std::string& what, int number = 0);
 
 }  // namespace zodez::ctl

@@ -89,7 +89,7 @@ std::unique_ptr<MouseLink> OpenMouse(CommandContext& context) {
   if (!MousePresent(context.session)) return nullptr;
   auto link = std::make_unique<MouseLink>(context.session);
   MouseProfile current(context.session.Paths());
-  link->AdoptSlots(context.session.Paths(), current.Data().KeyList());
+  current.SettleSlots(*link);
   return link;
 }
 
@@ -98,9 +98,9 @@ std::unique_ptr<MouseLink> OpenMouse(CommandContext& context) {
 std::string SwitchMouse(CommandContext& context, MouseLink* link) {
   if (link == nullptr) return " No mouse is connected; it takes the profile with \"zodezctl mouse apply\".";
   MouseProfile profile(context.session.Paths());
-  const ZodezProfileValues values = profile.Values(link->Protocol().DeviceInfo().macroAreaSize());
-  context.session.NoteDeviceWrite();
-  RequireWritten(link->Protocol().Switch(values), "the selected profile");
+  profile.Attach(*link);
+  ZodezMouseEditor& editor = profile.Editor();
+  RequireKept(editor.SwitchTo(editor.Files().profile), profile, "the selected profile");
   return " Written to the mouse.";
 }
 

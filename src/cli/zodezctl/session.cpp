@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -11,7 +12,10 @@
 #include "device/hid_node_source.h"
 #include "device/hid_transport.h"
 #include "emulator/emulated_devices.h"
+#include "emulator/emulator_session.h"
+#include "emulator/run_device_tables.h"
 #include "platform/app_instance.h"
+#include "platform/settings_store.h"
 
 namespace zodez::ctl {
 namespace {
@@ -80,22 +84,30 @@ const KindInfo* KindOfDeviceType(uint16_t deviceType) {
 Session::Session(const GlobalOptions& options) : options_(options), paths_(AppPaths::Current()) {
   if (!options_.emulate) return;
   std::string error;
-  bus_ = CreateEmulatedBus(*options_.emulate, error);
-  if (!bus_) UsageFail("--emulate: " + error + " (use a comma-separated list of mouse, pad, headset, keyboard)");
-  if (options_.emulatorState && std::filesystem::exists(*options_.emulatorState) &&
-      !bus_->LoadState(*options_.emulatorState, error)) {
+  EmulatorSession::Failure failure = EmulatorSession::Failure::None;
+  emulator_ = EmulatorSession::Open(*options_.emulate, options_.emulatorState, failure, error);
+  if (failure == EmulatorSession::Failure::KindList)
+    UsageFail("--emulate: " + error + " (use a comma-separated list of mouse, pad, headset, keyboard)");
+  if (failure == EmulatorSession::Failure::StateFile) {
     FileFail("cannot use the emulator state file " + *options_.emulatorState + ": " + error +
              "; remove it to start from factory state");
   }
-  SetHidNodeSource(bus_);
 }
 
-Session::~Session() {
-  if (bus_) SetHidNodeSource(nullptr);
+const DeviceTables& Session::Tables() {
+  if (!tables_) tables_ = RunDeviceTables(paths_.ConfigFolder(), Bus().get());
+  return *tables_;
+}
+
+Session::~Session() = default;
+
+const std::shared_ptr<EmulatedBus>& Session::Bus() const {
+  static const std::shared_ptr<EmulatedBus> none;
+  return emulator_ ? emulator_->Bus() : none;
 }
 
 void Session::Discover() {
-  std::vector<DeviceSlot> slots(InterfaceSlotTable().begin(), InterfaceSlotTable().end());
+  std::vector<DeviceSlot> slots = Tables().slots;
   FirstScan target;
   {
     Discovery discovery(slots, target);
@@ -124,11 +136,20 @@ PresentDevice Session::RequireDevice(const KindInfo& kind) {
   throw CliError(kExitNoDevice, "no " + std::string(kind.title) + " found: " + AbsenceAdvice(kind));
 }
 
-std::string Session::AbsenceAdvice(const KindInfo& kind) const {
-  if (bus_) return "add " + std::string(kind.name) + " to --emulate";
+std::string Session::AbsenceAdvice(const KindInfo& kind) {
+  if (emulator_) return "add " + std::string(kind.name) + " to --emulate";
+  const std::vector<DeviceSlot>& rows = Tables().slots;
+  const bool idsKnown = std::any_of(rows.begin(), rows.end(), [&](const DeviceSlot& row) {
+    return KindOfDeviceType(row.deviceType) == &kind && row.vendorId != 0;
+  });
+  if (!idsKnown) {
+    return "its USB IDs are not known; name them as " + std::string(kDevicesSection) + " " +
+           std::string(kKeyboardIdKey) + "=VVVV:PPPP in " +
+           SettingsStore(paths_.ConfigFolder()).FilePath().string() + " (lsusb shows them)";
+  }
   std::vector<HidInterfaceInfo> interfaces;
   if (ListHidInterfaces(interfaces)) {
-    for (const DeviceSlot& row : InterfaceSlotTable()) {
+    for (const DeviceSlot& row : rows) {
       if (KindOfDeviceType(row.deviceType) != &kind || row.vendorId == 0) continue;
       for (const HidInterfaceInfo& info : interfaces) {
         if (info.node.vendorId != row.vendorId || info.node.productId != row.productId) continue;
@@ -152,9 +173,9 @@ void Session::RequireDeviceOwnership() const {
 }
 
 void Session::Finish() {
-  if (!bus_ || !options_.emulatorState || !deviceWritten_) return;
+  if (!emulator_ || !deviceWritten_) return;
   std::string error;
-  if (!bus_->SaveState(*options_.emulatorState, error)) FileFail(error);
+  if (!emulator_->SaveState(error)) FileFail(error);
 }
 
 }  // namespace zodez::ctl

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "arguments.h"
+#include "device/device_ids.h"
 #include "device/device_tables.h"
 #include "platform/app_paths.h"
+
+#include "emulator/emulator_session.h"
 
 namespace zodez {
 class EmulatedBus;
@@ -69,19 +72,24 @@ class Session {
   // the state file cannot be written.
   void Finish();
 
+  // The device tables of this run: the keyboard IDs of the settings file,
+  // and the emulated keyboard's on an emulated bus.
+  const DeviceTables& Tables();
+
   const AppPaths& Paths() const { return paths_; }
-  bool Emulated() const { return bus_ != nullptr; }
+  bool Emulated() const { return emulator_ != nullptr; }
   // The emulated bus (--emulate), null on hardware; tests reach its devices.
-  const std::shared_ptr<EmulatedBus>& Bus() const { return bus_; }
+  const std::shared_ptr<EmulatedBus>& Bus() const;
 
  private:
   void Discover();
   // Why a kind's device is absent, as advice for the user.
-  std::string AbsenceAdvice(const KindInfo& kind) const;
+  std::string AbsenceAdvice(const KindInfo& kind);
 
   GlobalOptions options_;
-  std::shared_ptr<EmulatedBus> bus_;
+  std::unique_ptr<EmulatorSession> emulator_;
   AppPaths paths_;
+  std::optional<DeviceTables> tables_;
   std::optional<std::vector<PresentDevice>> devices_;
   bool deviceWritten_ = false;
 };

@@ -1,0 +1,55 @@
+#pragma once
+// Where the mouse editor's device writes go. zodezctl writes at once on its
+// own thread (DirectMouseWriter); the mouse page hands each write to its
+// write worker (QueuedMouseWriter) so that a mouse that stops answering
+// never holds the window.
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/screen_info.h"
+#include "protocol/zodez_protocol.h"
+
+namespace zodez {
+
+// One device write: the areas in the order they are sent and the whole
+// profile they are built from, with the screen size the record carries.
+struct MouseDeviceWrite {
+  std::vector<ZodezWriteStep> steps;
+  ZodezProfileValues values;
+  ScreenSize screen;
+};
+
+// Two writes not yet sent, as one: the later write's steps, then every area
+// of the earlier one the later does not send. Every write carries the whole
+// profile, so the later values serve both.
+MouseDeviceWrite MergeMouseWrites(MouseDeviceWrite earlier, MouseDeviceWrite later);
+
+// The result of a write that was queued rather than sent; its outcome is
+// reported later.
+constexpr int kMouseWriteQueued = 2;
+
+class IMouseDeviceWriter {
+ public:
+  virtual ~IMouseDeviceWriter() = default;
+  // The macro area size the macro image must fit (0: unknown).
+  virtual std::size_t MacroCapacity() const = 0;
+  // 1 when every step was written, kMouseWriteQueued when the write went
+  // to a worker, otherwise the device result of the first failing step.
+  virtual int Write(MouseDeviceWrite write) = 0;
+};
+
+// Writes on the caller's thread through the protocol object.
+class DirectMouseWriter : public IMouseDeviceWriter {
+ public:
+  explicit DirectMouseWriter(ZodezDeviceProtocol& protocol) : protocol_(protocol) {}
+  std::size_t MacroCapacity() const override { return protocol_.DeviceInfo().macroAreaSize(); }
+  int Write(MouseDeviceWrite write) override {
+    return protocol_.Run(write.steps, write.values, write.screen);
+  }
+
+ private:
+  ZodezDeviceProtocol& protocol_;
+};
+
+}  // namespace zodez
