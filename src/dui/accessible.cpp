@@ -86,8 +86,11 @@ class ControlAccessible : public QAccessibleInterface,
     if (!isValid()) return {};
     switch (t) {
       case QAccessible::Name: {
+        // An edit's text is its value; its tool tip says what it holds.
+        const QString tip = m_control->GetToolTip();
+        if (dynamic_cast<CEditUI*>(m_control) && !tip.isEmpty()) return tip;
         const QString text = m_control->GetText();
-        return text.isEmpty() ? QString(m_control->GetToolTip()) : text;
+        return text.isEmpty() ? tip : text;
       }
       case QAccessible::Description:
         return m_control->GetToolTip();

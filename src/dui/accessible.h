@@ -1,7 +1,8 @@
 #pragma once
 // Accessibility: each window's host widget exposes its control tree to
 // Qt's accessibility layer, so screen readers and UI-automation tools see
-// windowless controls as real ones — role, name (text, else tool tip),
+// windowless controls as real ones — role, name (text, else tool tip; an
+// edit, whose text is its value, is named by its tool tip),
 // value (sliders, progress bars, edits), state, and a press action.
 // InstallDuiAccessibility is called by every host widget; it is idempotent.
 

@@ -28,6 +28,16 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
         "get_update_tab_layout", "update_OK_btn", "update_status_ring", "update_status_image", "Update_Status_text"}},
       {"XML/CustomControlXML/device_Update_list_item.xml",
        {"check_name_select", "OldRev", "updateRev", "update_status_ing", "update_progress_value", "update_status_ok"}},
+      // The profile manager and the recoil panel.
+      {"XML/CustomControlXML/DeviceProfile.xml",
+       {"DeviceProfileItem", "device_profile_combo", "device_profile_name_edit", "profile_menu_layout",
+        "profile_fun_spread_btn", "device_add_btn", "device_sub_btn", "device_copy_btn", "device_import_btn",
+        "device_export_btn", "device_reset_btn", "device_profile_edit_save_btn"}},
+      {"XML/CustomControlXML/ShootControl.xml",
+       {"ShootControlItem", "shoot_gun_op_0", "shoot_gun_op_1", "shoot_gun_op_2", "shoot_gun_op_3",
+        "shoot_image_display_switch", "bullet_edit_layout", "bullet_select_index", "bullet_selected_prev",
+        "bullet_selected_next", "bullet_x_check", "bullet_y_check", "bullet_x_eidt", "bullet_y_eidt",
+        "bullet_delay_eidt", "shootdate_reset_btn", "bullet_op_0", "bullet_op_29"}},
   };
   return names;
 }

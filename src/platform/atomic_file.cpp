@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -40,6 +41,10 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return synced;
 }
 
+bool IsTempLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace
 
 void SetWriteFaultHookForTesting(WriteFaultHook hook) {
@@ -48,7 +53,7 @@ void SetWriteFaultHookForTesting(WriteFaultHook hook) {
 }
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-  std::string temp_name = path.string() + ".tmp-XXXXXX";
+  std::string temp_name = path.string() + std::string(kAtomicTempInfix) + "XXXXXX";
   if (FaultAt(WriteStep::CreateTemp)) return false;
   const int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
   if (fd < 0) return false;
@@ -64,6 +69,33 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
   // The new file is in place; a failed folder sync means it may not survive
   // a power loss, which the caller should hear about.
   return !FaultAt(WriteStep::SyncFolder) && SyncFolder(path.parent_path());
+}
+
+bool IsAtomicTempName(std::string_view fileName) {
+  const std::size_t suffix = kAtomicTempInfix.size() + kAtomicTempRandomChars;
+  if (fileName.size() <= suffix) return false;  // the target's own name is not empty
+  const std::string_view tail = fileName.substr(fileName.size() - suffix);
+  if (tail.substr(0, kAtomicTempInfix.size()) != kAtomicTempInfix) return false;
+  for (char c : tail.substr(kAtomicTempInfix.size())) {
+    if (!IsTempLetter(c)) return false;
+  }
+  return true;
+}
+
+std::size_t SweepStaleTempFiles(const std::filesystem::path& folder, std::chrono::seconds minAge) {
+  namespace fs = std::filesystem;
+  std::size_t removed = 0;
+  std::error_code error;
+  const auto cutoff = fs::file_time_type::clock::now() - minAge;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code entryError;
+    if (!IsAtomicTempName(it->path().filename().string())) continue;
+    if (!it->is_regular_file(entryError) || it->is_symlink(entryError)) continue;
+    const auto changed = fs::last_write_time(it->path(), entryError);
+    if (entryError || changed > cutoff) continue;
+    if (fs::remove(it->path(), entryError)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace zodez

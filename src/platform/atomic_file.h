@@ -2,6 +2,8 @@
 // Replacing a whole file so readers see either the old or the new content,
 // even when the process dies or the machine loses power half-way.
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -20,5 +22,19 @@ void SetWriteFaultHookForTesting(WriteFaultHook hook);
 // written, flushed to disk and renamed over path, then the folder is synced.
 // On failure the previous file is untouched and the temporary file removed.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// The temporary file of a write to path is path + ".tmp-" + six letters or
+// digits. A write killed between creating and renaming it leaves that file.
+inline constexpr std::string_view kAtomicTempInfix = ".tmp-";
+inline constexpr std::size_t kAtomicTempRandomChars = 6;
+// True when fileName (no folder) has the form of such a temporary file.
+bool IsAtomicTempName(std::string_view fileName);
+
+// Removes the temporary files of killed writes from folder: regular files
+// with our temporary name whose last change is at least minAge old (a younger
+// one may belong to a write still running in another process). Returns how
+// many were removed. Folder errors are ignored; the next sweep tries again.
+std::size_t SweepStaleTempFiles(const std::filesystem::path& folder,
+                                std::chrono::seconds minAge = std::chrono::seconds(60));
 
 }  // namespace zodez

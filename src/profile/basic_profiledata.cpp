@@ -91,6 +91,7 @@ bool CBasicProfiledata::SaveSection(const Json::Value& value, const fs::path& pa
 
 bool CBasicProfiledata::WriteDocument(const Json::Value& value, const fs::path& path) {
   if (path.empty() || IsDefaultDocument(path)) return false;
+  SweepProfileFolder(path.parent_path());
   return wirtejsonFile(path, value) == kJsonWritten;
 }
 

@@ -204,6 +204,7 @@ bool ProfileList::WriteList(Listing& listing) {
   document["profilelist"] = std::move(list);
   document["profileselect"] = static_cast<Json::Int64>(listing.content.selected);
   CreateFolder(folder_);
+  SweepProfileFolder(folder_);
   return wirtejsonFile(ListPath(), document) == kJsonWritten;
 }
 

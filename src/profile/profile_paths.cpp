@@ -1,11 +1,25 @@
 #include "profile/profile_paths.h"
 
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
+#include "platform/atomic_file.h"
 #include "profile/json_file.h"
 
 namespace zodez {
+namespace {
+
+std::mutex g_kept_mutex;
+std::vector<KeptDamagedFile> g_kept_files;
+
+void NoteKept(const std::filesystem::path& original, const std::filesystem::path& kept) {
+  std::lock_guard lock(g_kept_mutex);
+  g_kept_files.push_back({original, kept});
+}
+
+}  // namespace
 
 bool IsUsableProfileId(std::string_view id) {
   return !id.empty() && id != "." && id != ".." && id.find('/') == std::string_view::npos &&
@@ -23,10 +37,19 @@ bool KeepDamagedFileAside(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::exists(target, ec) || ec) continue;
     std::filesystem::rename(path, target, ec);
-    return !ec;
+    if (ec) return false;
+    NoteKept(path, target);
+    return true;
   }
   return false;
 }
+
+std::vector<KeptDamagedFile> TakeKeptDamagedFiles() {
+  std::lock_guard lock(g_kept_mutex);
+  return std::exchange(g_kept_files, {});
+}
+
+void SweepProfileFolder(const std::filesystem::path& folder) { (void)SweepStaleTempFiles(folder); }
 
 bool IsProfileDocument(const Json::Value& value) {
   if (!value.isObject()) return false;

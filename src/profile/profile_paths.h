@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <json/value.h>
 
@@ -36,7 +37,22 @@ std::filesystem::path ProfileFilePath(const std::filesystem::path& folder, std::
 
 // Moves path aside as path + ".damaged" (or ".damaged-2", ".damaged-3", ...
 // when earlier ones exist). False when the file could not be moved.
+// Each file kept aside is noted for TakeKeptDamagedFiles.
 bool KeepDamagedFileAside(const std::filesystem::path& path);
+
+// A damaged file moved aside: where it was and where its bytes are now.
+struct KeptDamagedFile {
+  std::filesystem::path original;
+  std::filesystem::path kept;
+};
+// The files kept aside since the last call, oldest first, each reported
+// once; the window shows them in a message box, zodezctl prints a warning.
+// Safe from any thread.
+std::vector<KeptDamagedFile> TakeKeptDamagedFiles();
+
+// Removes the temporary files that killed writes left in a profile folder
+// (older than a minute); the writers of the folder call it before writing.
+void SweepProfileFolder(const std::filesystem::path& folder);
 
 // True when value can be read and rewritten as a profile: an object whose
 // "Device", when present, is an array.

@@ -102,6 +102,7 @@ bool SaveRecoilBullet(const fs::path& folder, int gun, int bullet, const RecoilB
   PutRecoilBullet(document, bullet, values);
   std::error_code error;
   fs::create_directories(folder, error);
+  SweepProfileFolder(folder);
   return wirtejsonFile(file, document) == kJsonWritten;
 }
 
@@ -110,6 +111,7 @@ bool ResetRecoilGun(const fs::path& profileFolder, const fs::path& defaultDataFo
   if (factory.empty()) return false;
   std::error_code error;
   fs::create_directories(profileFolder, error);
+  SweepProfileFolder(profileFolder);
   return WriteFileAtomic(profileFolder / RecoilFileName(gun), factory);
 }
 

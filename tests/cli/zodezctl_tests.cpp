@@ -389,5 +389,18 @@ TEST_F(ZodezctlDeviceFaults, UnansweredOrRefusedWritesEndWithExitThree) {
   EXPECT_EQ(profile.Editor().Stages().at(1).dpiX, 15);
 }
 
+TEST(ZodezctlProfileFiles, DamagedListIsRebuiltWithOneWarningNamingTheKeptFile) {
+  CtlSandbox box;
+  std::filesystem::create_directories(box.MouseFolder());
+  std::ofstream(box.MouseFolder() / "ProfileList.ini") << "{ not json";
+  const RunResult listed = box.Run({"profile", "list"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.err.find("warning"), std::string::npos) << listed.err;
+  EXPECT_NE(listed.err.find((box.MouseFolder() / "ProfileList.ini.damaged").string()), std::string::npos)
+      << listed.err;
+  const RunResult again = box.Run({"profile", "list"});
+  EXPECT_EQ(again.err.find("warning"), std::string::npos) << again.err;
+}
+
 }  // namespace
 }  // namespace zodez::test

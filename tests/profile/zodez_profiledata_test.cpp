@@ -213,5 +213,27 @@ TEST_F(ZodezProfileTest, ConversionKeepsAnActiveStageOutsideTheRecordAtZero) {
   EXPECT_FALSE(SelectedCorrection({}).has_value());
 }
 
+// An imported profile may hold anything; every reader takes a wrong type as
+// absent instead of throwing.
+TEST_F(ZodezProfileTest, ImportedDocumentOfWrongTypesReadsAsAbsent) {
+  for (const char* section :
+       {R"({"DPIStages":[1,2],"KeyList":{"a":1},"LightInfo":"red","LightList":7,"LightEffects":true,)"
+        R"("SystemSetting":[],"CorrectionList":"x"})",
+        R"({"DPIStages":{"StageDPIs":{"0":1}},"KeyList":[1,"two",null,[]],"LightList":[{"Red":"ff"}],)"
+        R"("SystemSetting":{"PollingRate":"1000"},"CorrectionList":[{"Name":5}]})",
+        R"([1,2,3])", R"("text")"}) {
+    Load("imported", section);
+    EXPECT_NO_THROW({
+      profile_.ReadDpiStages();
+      profile_.ReadSystemSettings();
+      profile_.ReadCorrectionList();
+      profile_.ReadLightSettings();
+      profile_.ReadLightList();
+      profile_.ReadLightEffects();
+      profile_.ReadKeyList();
+    }) << section;
+  }
+}
+
 }  // namespace
 }  // namespace zodez

@@ -10,6 +10,7 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "output.h"
+#include "profile/profile_paths.h"
 
 namespace {
 
@@ -33,6 +34,15 @@ void ReportFailure(const std::string& message, int exitCode, bool json) {
   document["error"]["exit"] = exitCode;
   document["error"]["message"] = message;
   Output(std::cout, true).PrintJson(document);
+}
+
+// A file found damaged was moved aside and rebuilt: say where its bytes are,
+// so the user can look at them or put them back.
+void WarnKeptDamagedFiles() {
+  for (const zodez::KeptDamagedFile& file : zodez::TakeKeptDamagedFiles()) {
+    std::cerr << "zodezctl: warning: " << file.original.string() << " was damaged and has been rebuilt; "
+              << "its old content is kept in " << file.kept.string() << "\n";
+  }
 }
 
 // "mouse dpi" for words {"mouse", "dpi", ...}: the longest topic with help.
@@ -90,13 +100,16 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const bool json = WantsJson(argc, argv);
+  int status = kExitOk;
   try {
-    return Run(argc, argv);
+    status = Run(argc, argv);
   } catch (const CliError& error) {
     ReportFailure(error.what(), error.ExitCode(), json);
-    return error.ExitCode();
+    status = error.ExitCode();
   } catch (const std::exception& error) {
     ReportFailure(std::string("unexpected failure: ") + error.what(), kExitFileError, json);
-    return kExitFileError;
+    status = kExitFileError;
   }
+  WarnKeptDamagedFiles();
+  return status;
 }

@@ -1,0 +1,32 @@
+#include "panels/panel_factory.h"
+
+#include "panels/device_profile_ui.h"
+#include "panels/shoot_control_ui.h"
+
+namespace zodez {
+namespace {
+
+template <class T>
+CControlUI* Create() {
+  return new T;
+}
+
+}  // namespace
+
+void RegisterPanels() {
+  CControlFactory& factory = CControlFactory::GetInstance();
+  factory.RegistControl("CDeviceProfileUI", &Create<CDeviceProfileUI>);
+  factory.RegistControl("CShootControlUI", &Create<CShootControlUI>);
+}
+
+CControlUI* CreatePanelTree(const CDuiString& className, IDialogBuilderCallback* callback,
+                            CPaintManagerUI* manager) {
+  const char* file = className == "DeviceProfileUI"        ? "XML/CustomControlXML/DeviceProfile.xml"
+                     : className == "ShootKeySetControlUI" ? "XML/CustomControlXML/ShootControl.xml"
+                                                           : nullptr;
+  if (!file) return nullptr;
+  CDialogBuilder builder;
+  return builder.Create(file, callback, manager);
+}
+
+}  // namespace zodez
