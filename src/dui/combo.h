@@ -17,6 +17,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   CComboUI();
   ~CComboUI() override;
   CDuiString GetClass() const override { return "Combo"; }
+  bool IsTabStop() const override { return true; }
 
   TListInfoUI* GetListInfo() override { return &m_info; }
   int GetCurSel() const override { return m_iCurSel; }

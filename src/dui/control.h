@@ -163,6 +163,9 @@ class CControlUI {
   void SetKeyboardEnabled(bool on) { m_bKeyboardEnabled = on; }
   bool IsFocused() const;
   void SetFocus();
+  // True for controls the Tab key stops at (buttons, options, edits, combos,
+  // sliders, lists); plain labels and layouts are passed over.
+  virtual bool IsTabStop() const { return false; }
   // True when this control and all its parents are visible.
   bool IsShownInTree() const;
 

@@ -2,6 +2,7 @@
 
 #include "dui/accessible.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -33,6 +34,7 @@ void DuiHostWidget::Detach() {
   onCloseRequest = nullptr;
   onHidden = nullptr;
   onResized = nullptr;
+  onEscape = nullptr;
 }
 
 void DuiHostWidget::RequestRepaint(const RECT& rc) {
@@ -184,6 +186,10 @@ int VirtualKeyFromQt(int qtKey) {
 
 void DuiHostWidget::keyPressEvent(QKeyEvent* event) {
   if (!m_manager) return;
+  if (event->key() == Qt::Key_Escape && onEscape) {
+    onEscape();
+    return;
+  }
   bool taken = false;
   if (const int vk = VirtualKeyFromQt(event->key())) taken = m_manager->OnKeyDown(vk);
   const QString text = event->text();
@@ -218,6 +224,16 @@ void DuiHostWidget::ShowToolTip(const QString& text, POINT pt) {
 
 void DuiHostWidget::HideToolTip() {
   QToolTip::hideText();
+}
+
+bool DuiHostWidget::focusNextPrevChild(bool next) {
+  if (!m_manager || !m_manager->MoveFocus(next)) return false;
+  // An edit that took the focus opened its overlay, which has Qt's focus;
+  // any other control is served by the host itself.
+  QWidget* focused = QApplication::focusWidget();
+  const bool overlay = focused && focused != this && isAncestorOf(focused) && focused->isVisible();
+  if (!overlay) setFocus(Qt::TabFocusReason);
+  return true;
 }
 
 bool DuiHostWidget::event(QEvent* event) {

@@ -27,6 +27,7 @@ class DuiHostWidget : public QWidget, public IPaintTarget {
   std::function<void()> onCloseRequest;  // the user closed the window
   std::function<void()> onHidden;        // a pop-up lost its grab
   std::function<void()> onResized;
+  std::function<void()> onEscape;        // Escape reached the window
   // Lays out now at the widget's size (layout units).
   void LayoutNow();
   // Cuts the tie to the paint manager before it goes away; the widget then
@@ -48,6 +49,8 @@ class DuiHostWidget : public QWidget, public IPaintTarget {
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool event(QEvent* event) override;
+  // Tab and Shift+Tab, also from a native edit overlay (Qt asks the parent).
+  bool focusNextPrevChild(bool next) override;
 
  private:
   SIZE LayoutSize() const;

@@ -47,6 +47,7 @@ class CTextUI : public CLabelUI {
 
 class CButtonUI : public CLabelUI {
  public:
+  bool IsTabStop() const override { return true; }
   CDuiString GetClass() const override { return "Button"; }
   bool Activate() override;
   void SetEnabled(bool enabled = true) override;

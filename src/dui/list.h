@@ -104,6 +104,7 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   CListUI();
   ~CListUI() override;
   CDuiString GetClass() const override { return "List"; }
+  bool IsTabStop() const override { return true; }
 
   TListInfoUI* GetListInfo() override { return &m_info; }
   int GetCurSel() const override { return m_iCurSel; }

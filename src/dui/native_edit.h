@@ -26,6 +26,7 @@ class CNativeEditUI : public CLabelUI {
   void SetReadOnly(bool on);
   // The native editor while focused, else null.
   Native* GetNativeEdit() const { return m_native.data(); }
+  bool IsTabStop() const override { return true; }
 
   void SetVisible(bool visible = true) override;
   void SetPos(RECT rc) override;

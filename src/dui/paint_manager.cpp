@@ -125,6 +125,47 @@ void CPaintManagerUI::Paint(QPainter& painter, const RECT& rcPaint) {
   if (m_bLayoutNeeded) Layout(m_szLayout);
   ++m_nPaintCount;
   m_pRoot->DoPaint(painter, rcPaint);
+  PaintFocusMark(painter);
+}
+
+void CPaintManagerUI::PaintFocusMark(QPainter& painter) {
+  if (!IsFocusMarked() || !m_pFocus->IsShownInTree()) return;
+  const RECT& rc = m_pFocus->GetPos();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(QPen(QColor(0x5A, 0xB4, 0xFF), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(rc.left + 1, rc.top + 1, rc.Width() - 2, rc.Height() - 2), 3, 3);
+  painter.restore();
+}
+
+void CPaintManagerUI::SetFocusMarked(bool marked) {
+  if (m_bFocusMarked == marked) return;
+  m_bFocusMarked = marked;
+  if (m_pFocus) m_pFocus->Invalidate();
+}
+
+bool CPaintManagerUI::MoveFocus(bool forward) {
+  if (!m_pRoot) return false;
+  std::vector<CControlUI*> stops;
+  m_pRoot->Walk([&stops](CControlUI* c) {
+    if (c->IsTabStop() && c->IsKeyboardEnabled() && c->IsEnabled() && c->IsShownInTree()) stops.push_back(c);
+    return false;
+  });
+  if (stops.empty()) return false;
+  const auto at = std::find(stops.begin(), stops.end(), m_pFocus);
+  size_t next = 0;
+  if (at == stops.end()) {
+    next = forward ? 0 : stops.size() - 1;
+  } else {
+    const size_t index = static_cast<size_t>(at - stops.begin());
+    next = forward ? (index + 1) % stops.size() : (index + stops.size() - 1) % stops.size();
+  }
+  if (m_pFocus) m_pFocus->Invalidate();
+  SetFocus(stops[next]);
+  m_bFocusMarked = true;
+  if (m_pFocus) m_pFocus->Invalidate();
+  return m_pFocus != nullptr;
 }
 
 void CPaintManagerUI::Invalidate(const RECT& rc) {
@@ -383,6 +424,7 @@ void CPaintManagerUI::OnButtonDown(POINT pt, bool right) {
   CControlUI* target = MouseTarget(pt);
   SetHover(target, pt);
   if (!target) return;
+  SetFocusMarked(false);
   if (right) {
     SendMouseEvent(target, UIEVENT_RBUTTONDOWN, pt);
     return;

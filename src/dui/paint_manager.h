@@ -160,6 +160,12 @@ class CPaintManagerUI {
   void OnWheel(POINT pt, bool down);
   // Returns true when a control took the key.
   bool OnKeyDown(int key);
+  // Tab and Shift+Tab: focuses the next (or previous) enabled, shown tab
+  // stop in layout order, wrapping around, and marks it visibly until the
+  // mouse is pressed. False when the window has no tab stop.
+  bool MoveFocus(bool forward);
+  // The focused control carries the visible focus mark (keyboard focus).
+  bool IsFocusMarked() const { return m_bFocusMarked && m_pFocus; }
   void OnChar(int ch);
   // Called when a control dies so no state keeps pointing at it.
   void ReapControl(CControlUI* control);
@@ -204,7 +210,10 @@ class CPaintManagerUI {
   void ShowToolTip();
   void HideToolTip();
   void SendMouseEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0);
+  void PaintFocusMark(QPainter& painter);
+  void SetFocusMarked(bool marked);
   bool m_bWindowInitSent = false;
+  bool m_bFocusMarked = false;
 
   IPaintTarget* m_pTarget = nullptr;
   CControlUI* m_pRoot = nullptr;

@@ -43,6 +43,7 @@ class CSliderUI : public CProgressUI {
  public:
   CSliderUI();
   CDuiString GetClass() const override { return "Slider"; }
+  bool IsTabStop() const override { return true; }
   int GetChangeStep() const { return m_nStep; }
   void SetChangeStep(int step) { m_nStep = step > 0 ? step : 1; }
   SIZE GetThumbSize() const { return m_szThumb; }

@@ -10,6 +10,13 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
         "gallery_option_b", "gallery_option_c", "gallery_check", "gallery_slider", "gallery_progress",
         "gallery_edit", "gallery_number_edit", "gallery_combo", "gallery_list", "gallery_tabs", "gallery_tab_0",
         "gallery_tab_1", "gallery_tab_2", "gallery_text", "gallery_html", "gallery_palette", "gallery_busy", "gallery_rich_edit"}},
+      // The main window: caption and frame buttons, the device selector and
+      // page places, the no-device panel; and the tray icon's menu.
+      {"XML_MAIN",
+       {"root", "closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn", "gamemodebtn", "cloudbtn", "smarteyesbtn",
+        "setbtn", "control_light_status", "setting_progress", "nodevice_ok_btn", "No_device_Link",
+        "device_select_layout", "device_switch", "device_power_switch"}},
+      {"menu.xml", {"show", "hide", "exit"}},
       // The message box and the background picker.
       {"XML_MSG", {"MessageTitle", "MessageText", "confirm_btn", "cancel_btn", "closebtn"}},
       {"skin.xml",

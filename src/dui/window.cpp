@@ -28,6 +28,7 @@ struct WindowPort {
   std::condition_variable answered;
   QObject* receiver = nullptr;  // the host widget; null once destroyed
   CWindowWnd* window = nullptr;
+  bool refusingSends = false;   // cross-thread sends answer 0 at once
   std::vector<std::shared_ptr<PendingSend>> pending;
 
   // Runs on the UI thread: delivers unless the window has gone meanwhile.
@@ -36,6 +37,8 @@ struct WindowPort {
     CWindowWnd* window = nullptr;
     {
       std::lock_guard lock(port->mutex);
+      // A send answered already (refused) is not handled late.
+      if (send && send->done) return;
       window = port->window;
     }
     const LRESULT result = window ? window->Dispatch(uMsg, wParam, lParam) : 0;
@@ -48,6 +51,17 @@ struct WindowPort {
       send->done = true;
       send->result = result;
       pending.erase(std::remove(pending.begin(), pending.end(), send), pending.end());
+    }
+    answered.notify_all();
+  }
+
+  // Waiting and later cross-thread senders get 0 at once; posts still arrive.
+  void RefuseSends() {
+    {
+      std::lock_guard lock(mutex);
+      refusingSends = true;
+      for (const auto& send : pending) send->done = true;
+      pending.clear();
     }
     answered.notify_all();
   }
@@ -130,6 +144,10 @@ HWND CWindowWnd::Create(HWND parent, const CDuiString& name, DWORD style, DWORD 
   if (cx > 0 && cy > 0) host->resize(cx, cy);
   host->move(x, y);
   host->onCloseRequest = [this] { PostMessage(WM_CLOSE, IDCANCEL); };
+  // Escape closes dialogs: modal windows, pop-ups and owned windows.
+  host->onEscape = [this, host] {
+    if (m_modalLoop || host->parentWidget() || (host->windowFlags() & Qt::Popup) == Qt::Popup) Close(IDCANCEL);
+  };
   host->onResized = [this] {
     if (!m_host) return;
     const LPARAM size = (static_cast<LPARAM>(m_host->height()) << 16) | (m_host->width() & 0xFFFF);
@@ -178,6 +196,10 @@ UINT CWindowWnd::ShowModal() {
   return static_cast<UINT>(loop.exec());
 }
 
+void CWindowWnd::RefuseCrossThreadSends() {
+  if (m_port) m_port->RefuseSends();
+}
+
 void CWindowWnd::Close(UINT ret) {
   PostMessage(WM_CLOSE, ret, 0);
 }
@@ -213,7 +235,7 @@ LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   }
   auto send = std::make_shared<WindowPort::PendingSend>();
   std::unique_lock lock(port->mutex);
-  if (!port->receiver) return 0;
+  if (!port->receiver || port->refusingSends) return 0;
   port->pending.push_back(send);
   QMetaObject::invokeMethod(
       port->receiver, [port, uMsg, wParam, lParam, send] { WindowPort::Deliver(port, uMsg, wParam, lParam, send); },

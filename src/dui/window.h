@@ -72,6 +72,10 @@ class CWindowWnd {
   // window is gone.
   LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
   bool PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+  // From now on every cross-thread SendMessage, waiting or new, returns 0
+  // at once and is never handled. A window about to wait for a thread that
+  // sends to it calls this first, so the two cannot wait for each other.
+  void RefuseCrossThreadSends();
 
   // Window timers: WM_TIMER with wParam = ID reaches HandleMessage.
   bool SetTimer(UINT id, UINT elapse_ms);

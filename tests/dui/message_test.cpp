@@ -73,6 +73,35 @@ TEST(Messages, DestroyingTheWindowReleasesAWaitingSender) {
   QCoreApplication::processEvents();
 }
 
+// A window that waits for a sending thread (a shutdown joining it) refuses
+// the sends first: the waiting send returns 0 and is never handled, later
+// sends return at once, posts still arrive.
+TEST(Messages, RefusedSendsReturnAtOnceAndAreNeverHandled) {
+  test::App();
+  TestWindow window(kLayout);
+  ASSERT_NE(window.Create(nullptr, "w", UI_WNDSTYLE_FRAME, 0), nullptr);
+  std::atomic<bool> started{false};
+  std::atomic<LRESULT> first{-1};
+  std::atomic<LRESULT> second{-1};
+  std::thread sender([&] {
+    started = true;
+    first = window.SendMessage(WM_USER + 1, 5);
+    second = window.SendMessage(WM_USER + 2, 5);
+    window.PostMessage(WM_USER + 3);
+  });
+  while (!started) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  window.RefuseCrossThreadSends();
+  sender.join();  // would wait for ever without the refusal
+  EXPECT_EQ(first.load(), 0);
+  EXPECT_EQ(second.load(), 0);
+  ASSERT_TRUE(test::WaitFor([&] { return !window.messages.empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.messages, std::vector<UINT>{WM_USER + 3});
+  // The UI thread's own sends are not affected.
+  EXPECT_EQ(window.SendMessage(WM_USER + 4, 1, 0), 2);
+}
+
 TEST(Messages, RegisteredNamesGetStableDistinctNumbers) {
   const UINT a = RegisterWindowMessage("TZ610 Dozuzu Zodez");
   const UINT b = RegisterWindowMessage("{4695579F-999A-41d4-9FAF-EFFCE93EBF15}");

@@ -12,6 +12,7 @@
 #include "device/hid_node_source.h"
 #include "device/hid_transport.h"
 #include "emulator/emulated_devices.h"
+#include "emulator/emulator_session.h"
 #include "emulator/run_device_tables.h"
 #include "platform/app_instance.h"
 #include "platform/settings_store.h"
@@ -83,23 +84,26 @@ const KindInfo* KindOfDeviceType(uint16_t deviceType) {
 Session::Session(const GlobalOptions& options) : options_(options), paths_(AppPaths::Current()) {
   if (!options_.emulate) return;
   std::string error;
-  bus_ = CreateEmulatedBus(*options_.emulate, error);
-  if (!bus_) UsageFail("--emulate: " + error + " (use a comma-separated list of mouse, pad, headset, keyboard)");
-  if (options_.emulatorState && std::filesystem::exists(*options_.emulatorState) &&
-      !bus_->LoadState(*options_.emulatorState, error)) {
+  EmulatorSession::Failure failure = EmulatorSession::Failure::None;
+  emulator_ = EmulatorSession::Open(*options_.emulate, options_.emulatorState, failure, error);
+  if (failure == EmulatorSession::Failure::KindList)
+    UsageFail("--emulate: " + error + " (use a comma-separated list of mouse, pad, headset, keyboard)");
+  if (failure == EmulatorSession::Failure::StateFile) {
     FileFail("cannot use the emulator state file " + *options_.emulatorState + ": " + error +
              "; remove it to start from factory state");
   }
-  SetHidNodeSource(bus_);
 }
 
 const DeviceTables& Session::Tables() {
-  if (!tables_) tables_ = RunDeviceTables(paths_.ConfigFolder(), bus_.get());
+  if (!tables_) tables_ = RunDeviceTables(paths_.ConfigFolder(), Bus().get());
   return *tables_;
 }
 
-Session::~Session() {
-  if (bus_) SetHidNodeSource(nullptr);
+Session::~Session() = default;
+
+const std::shared_ptr<EmulatedBus>& Session::Bus() const {
+  static const std::shared_ptr<EmulatedBus> none;
+  return emulator_ ? emulator_->Bus() : none;
 }
 
 void Session::Discover() {
@@ -133,7 +137,7 @@ PresentDevice Session::RequireDevice(const KindInfo& kind) {
 }
 
 std::string Session::AbsenceAdvice(const KindInfo& kind) {
-  if (bus_) return "add " + std::string(kind.name) + " to --emulate";
+  if (emulator_) return "add " + std::string(kind.name) + " to --emulate";
   const std::vector<DeviceSlot>& rows = Tables().slots;
   const bool idsKnown = std::any_of(rows.begin(), rows.end(), [&](const DeviceSlot& row) {
     return KindOfDeviceType(row.deviceType) == &kind && row.vendorId != 0;
@@ -169,9 +173,9 @@ void Session::RequireDeviceOwnership() const {
 }
 
 void Session::Finish() {
-  if (!bus_ || !options_.emulatorState || !deviceWritten_) return;
+  if (!emulator_ || !deviceWritten_) return;
   std::string error;
-  if (!bus_->SaveState(*options_.emulatorState, error)) FileFail(error);
+  if (!emulator_->SaveState(error)) FileFail(error);
 }
 
 }  // namespace zodez::ctl

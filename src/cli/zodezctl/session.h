@@ -17,6 +17,8 @@
 #include "device/device_tables.h"
 #include "platform/app_paths.h"
 
+#include "emulator/emulator_session.h"
+
 namespace zodez {
 class EmulatedBus;
 }
@@ -75,9 +77,9 @@ class Session {
   const DeviceTables& Tables();
 
   const AppPaths& Paths() const { return paths_; }
-  bool Emulated() const { return bus_ != nullptr; }
+  bool Emulated() const { return emulator_ != nullptr; }
   // The emulated bus (--emulate), null on hardware; tests reach its devices.
-  const std::shared_ptr<EmulatedBus>& Bus() const { return bus_; }
+  const std::shared_ptr<EmulatedBus>& Bus() const;
 
  private:
   void Discover();
@@ -85,7 +87,7 @@ class Session {
   std::string AbsenceAdvice(const KindInfo& kind);
 
   GlobalOptions options_;
-  std::shared_ptr<EmulatedBus> bus_;
+  std::unique_ptr<EmulatorSession> emulator_;
   AppPaths paths_;
   std::optional<DeviceTables> tables_;
   std::optional<std::vector<PresentDevice>> devices_;

@@ -1,0 +1,57 @@
+#include "app/app_script_host.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include "app/main_wnd.h"
+#include "emulator/emulated_devices.h"
+
+namespace zodez {
+
+AppUiScriptHost::AppUiScriptHost(CMainWnd& window, std::shared_ptr<EmulatedBus> bus, std::function<void(int)> quit)
+    : m_window(window), m_bus(std::move(bus)), m_quit(std::move(quit)) {}
+
+bool AppUiScriptHost::Plug(const QString& kind) {
+  const std::optional<EmulatedKind> parsed = ParseEmulatedKind(kind.toStdString());
+  if (!m_bus || !parsed) return false;
+  for (auto it = m_unplugged.begin(); it != m_unplugged.end(); ++it) {
+    if ((*it)->Kind() != *parsed) continue;
+    const std::shared_ptr<EmulatedDevice> device = *it;
+    m_unplugged.erase(it);
+    return m_bus->Replug(device);
+  }
+  return m_bus->Plug(*parsed) != nullptr;
+}
+
+bool AppUiScriptHost::Unplug(const QString& kind) {
+  const std::optional<EmulatedKind> parsed = ParseEmulatedKind(kind.toStdString());
+  if (!m_bus || !parsed) return false;
+  const std::shared_ptr<EmulatedDevice> device = m_bus->FindDevice(*parsed);
+  if (!device || !m_bus->Unplug(device)) return false;
+  m_unplugged.push_back(device);
+  return true;
+}
+
+bool AppUiScriptHost::Notify(const QString& kind, int usage) {
+  const std::optional<EmulatedKind> parsed = ParseEmulatedKind(kind.toStdString());
+  if (!m_bus || !parsed || usage < 0 || usage > 0xFFFF) return false;
+  const std::shared_ptr<EmulatedDevice> device = m_bus->FindDevice(*parsed);
+  return device && device->SendConsumerUsage(static_cast<uint16_t>(usage));
+}
+
+bool AppUiScriptHost::SaveScreenshot(const QString& file) {
+  return SaveWindowPng(m_window, file);
+}
+
+void AppUiScriptHost::Quit(int exitCode) {
+  m_quit(exitCode);
+}
+
+bool SaveWindowPng(CMainWnd& window, const QString& file) {
+  QWidget* host = window.GetHWND();
+  if (!host) return false;
+  const QImage image = host->grab().toImage();
+  return !image.isNull() && image.save(file, "PNG");
+}
+
+}  // namespace zodez

@@ -1,0 +1,264 @@
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/app_messages.h"
+#include "app/main_wnd.h"
+#include "app/main_wnd_events.h"
+#include "dui/menu.h"
+#include "platform/log.h"
+
+namespace zodez {
+namespace {
+
+constexpr std::string_view kTrace = "main";
+
+}  // namespace
+
+// ------------------------------------------------------------ message table
+
+LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+  bHandled = false;
+  if (uMsg == m_activationMessage) {
+    bHandled = true;
+    OnActivationMessage(wParam);
+    return 0;
+  }
+  switch (uMsg) {
+    case WM_ACTIVATE:
+      m_active = wParam != 0;
+      SetHover(m_active);
+      return 0;
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
+      LogTrace(kTrace, uMsg == WM_MOUSELEAVE ? "鼠标移出" : "鼠标移入");
+      if (!m_active) SetHover(uMsg == WM_MOUSEHOVER);
+      return 0;
+    case WM_SIZE:
+      UpdateMaxRestoreButtons();
+      return 0;
+    case WM_POWERBROADCAST:
+      bHandled = true;
+      OnPowerBroadcast(wParam);
+      return 0;
+    // Device arrivals and removals are handled even while the system
+    // sleeps: a device unplugged meanwhile must not stay open on a dead node.
+    case WM_SLOT_ARRIVED:
+    case WM_SLOT_REMOVED:
+      bHandled = true;
+      if (uMsg == WM_SLOT_ARRIVED) {
+        OnSlotArrived(static_cast<int>(wParam));
+      } else {
+        OnSlotRemoved(static_cast<int>(wParam));
+      }
+      ClosePopup();
+      return 0;
+    default:
+      break;
+  }
+  LRESULT result = 0;
+  if (!m_messagesEnabled) return 0;  // asleep: the rest waits for the resume
+  bHandled = HandleGatedMessage(uMsg, wParam, lParam, result);
+  return result;
+}
+
+bool CMainWnd::HandleGatedMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  switch (uMsg) {
+    case WM_DISPLAYCHANGE:
+      LogTrace(kTrace, "显示器分辨率发生变化");
+      FitToScreen();
+      return true;
+    case WM_DPICHANGED:
+      // Qt scales the window for the new DPI; the layout and its images
+      // are redone at the new resolution.
+      LogTrace(kTrace, "界面 DPI 发生变化");
+      m_pm.ClearImageCache();
+      m_pm.NeedLayout();
+      m_pm.Invalidate();
+      FitToScreen();
+      return true;
+    case WM_TRAY_CALLBACK:
+      OnTrayCallback(lParam);
+      return true;
+    case WM_OPEN_TRAY_MENU:
+      OpenTrayMenu();
+      return true;
+    case WM_TRAY_APPEARED:
+      PickUpTray();
+      return true;
+    case WM_MENUCLICK:
+      if (const auto* command = reinterpret_cast<const MenuCmd*>(wParam)) OnMenuCommand(command->szName);
+      return true;
+    case WM_INPUT_HOOK:
+      LogTrace(kTrace, wParam ? "input hook: start" : "input hook: stop");
+      return true;
+    case WM_SHOW_SETTING_PROGRESS:
+      if (m_settingProgress) m_settingProgress->SetVisible(true);
+      return true;
+    case WM_APPLY_LANGUAGE:
+      if (m_language.ApplyLanguage(static_cast<int>(wParam), &m_pm)) {
+        RefreshNoDevice();
+        m_pm.NeedLayout();
+        m_pm.Invalidate();
+      }
+      return true;
+    case WM_OPEN_SETTINGS:
+      LogTrace(kTrace, "settings window: not available in this build");
+      return true;
+    case WM_UPDATE_CURRENT:
+      if (auto* button = dynamic_cast<CButtonUI*>(m_setButton)) button->SetAttribute("foreimage", "");
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainWnd::OnPowerBroadcast(WPARAM event) {
+  if (event == PBT_APMSUSPEND) {
+    LogTrace(kTrace, "suspend");
+    m_messagesEnabled = false;
+    for (IPageNotifications* page : m_pages) page->SetLightingControl(false);
+  } else if (event == PBT_APMRESUMEAUTOMATIC) {
+    LogTrace(kTrace, "resume");
+    m_messagesEnabled = true;
+    for (IPageNotifications* page : m_pages) page->SetLightingControl(m_lightingControl);
+  }
+}
+
+void CMainWnd::OnSlotArrived(int slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= m_slots.size()) return;
+  m_present[static_cast<size_t>(slot)] = true;
+  if (LogEnabled()) {
+    const std::wstring& path = m_slots[static_cast<size_t>(slot)].path;
+    LogTrace(kTrace, "slot " + std::to_string(slot) + " arrived: " + QString::fromStdWString(path).toStdString());
+  }
+  RefreshNoDevice();
+  BringToFront(false);
+}
+
+void CMainWnd::OnSlotRemoved(int slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= m_slots.size()) return;
+  m_present[static_cast<size_t>(slot)] = false;
+  if (LogEnabled()) LogTrace(kTrace, "slot " + std::to_string(slot) + " removed");
+  RefreshNoDevice();
+}
+
+void CMainWnd::OnActivationMessage(WPARAM wParam) {
+  RefreshNoDevice();
+  if (wParam != kActivationFirstScan) {
+    BringToFront(true);
+    return;
+  }
+  if (m_firstScanDone) return;
+  m_firstScanDone = true;
+  OnFirstScanHandled();
+}
+
+// The window counts as settled once what the first scan changed is laid
+// out; the call is queued behind the repaint that change asked for.
+void CMainWnd::OnFirstScanHandled() {
+  QWidget* host = GetHWND();
+  if (!host || !m_onSettled) return;
+  QMetaObject::invokeMethod(
+      host,
+      [this] {
+        m_pm.Layout(m_pm.GetLayoutSize());
+        if (m_onSettled) m_onSettled();
+      },
+      Qt::QueuedConnection);
+}
+
+void CMainWnd::ActivateFromOutside(const std::string& token) {
+  QWidget* host = GetHWND();
+  if (!host) return;
+  LogTrace(kTrace, "activated by another instance");
+  // On Wayland the compositor lets a window take the focus only with the
+  // token the starting instance was given.
+  if (!token.empty() && QGuiApplication::platformName().startsWith("wayland")) {
+    qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+  }
+  RefreshNoDevice();
+  host->show();
+  if (host->isMinimized()) host->showNormal();
+  RaiseWindow(host, true);
+}
+
+// ------------------------------------------------------- system events
+
+SystemEventMapper::SystemEventMapper(CWindowWnd& window, QWidget* host) : m_window(window), m_host(host) {
+  host->installEventFilter(this);
+  WatchScreen(host->screen());
+}
+
+// The native window exists once the widget is first shown.
+void SystemEventMapper::WatchWindow() {
+  QWindow* handle = m_host ? m_host->windowHandle() : nullptr;
+  if (!handle || m_windowWatched) return;
+  m_windowWatched = true;
+  QObject::connect(handle, &QWindow::screenChanged, this, [this](QScreen* screen) {
+    WatchScreen(screen);
+    m_window.PostMessage(WM_DISPLAYCHANGE);
+  });
+}
+
+SystemEventMapper::~SystemEventMapper() {
+  for (const auto& connection : m_screenConnections) QObject::disconnect(connection);
+  if (m_host) m_host->removeEventFilter(this);
+}
+
+void SystemEventMapper::WatchScreen(QScreen* screen) {
+  for (const auto& connection : m_screenConnections) QObject::disconnect(connection);
+  m_screenConnections.clear();
+  if (!screen) return;
+  m_screenConnections.push_back(QObject::connect(screen, &QScreen::availableGeometryChanged, this,
+                                                 [this] { m_window.PostMessage(WM_DISPLAYCHANGE); }));
+  m_screenConnections.push_back(QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                                                 [this] { m_window.PostMessage(WM_DPICHANGED); }));
+}
+
+bool SystemEventMapper::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_host) {
+    switch (event->type()) {
+      case QEvent::WindowActivate:
+        m_window.SendMessage(WM_ACTIVATE, 1);
+        break;
+      case QEvent::WindowDeactivate:
+        m_window.SendMessage(WM_ACTIVATE, 0);
+        break;
+      case QEvent::Enter:
+        m_window.SendMessage(WM_MOUSEHOVER);
+        break;
+      case QEvent::Leave:
+        m_window.SendMessage(WM_MOUSELEAVE);
+        break;
+      case QEvent::Show:
+        WatchWindow();
+        break;
+      case QEvent::WindowStateChange:
+        m_window.SendMessage(WM_SIZE);
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------ discovery
+
+void DiscoveryBridge::SlotArrived(int slot) {
+  m_window.SendMessage(WM_SLOT_ARRIVED, static_cast<WPARAM>(slot));
+}
+
+void DiscoveryBridge::SlotRemoved(int slot) {
+  m_window.SendMessage(WM_SLOT_REMOVED, static_cast<WPARAM>(slot));
+}
+
+void DiscoveryBridge::FirstScanDone() {
+  m_window.PostMessage(m_firstScanMessage, m_firstScanParam);
+}
+
+}  // namespace zodez

@@ -1,0 +1,70 @@
+#pragma once
+// A main window on the real skin with a stand-in tray, its own settings
+// folder and no device threads unless a test asks for them.
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+#include "app/app_test_support.h"
+#include "app/main_wnd.h"
+#include "dui/ui_driver.h"
+
+namespace zodez::test {
+
+// A tray the test switches on and off.
+struct FakeTrayState {
+  bool available = true;
+  bool shown = false;
+  int removals = 0;
+};
+
+class FakeTray : public IAppTray {
+ public:
+  explicit FakeTray(std::shared_ptr<FakeTrayState> state) : m_state(std::move(state)) {}
+  bool Available() const override { return m_state->available; }
+  void Show(CWindowWnd*, const CDuiString&, const CDuiString&) override { m_state->shown = m_state->available; }
+  void Remove() override {
+    m_state->shown = false;
+    ++m_state->removals;
+  }
+  bool Shown() const override { return m_state->shown; }
+
+ private:
+  std::shared_ptr<FakeTrayState> m_state;
+};
+
+class MainWindowFixture {
+ public:
+  // Builds and shows the window (it is initialised once shown).
+  void Open(bool trayAvailable = true, bool discovery = false) {
+    UseRealSkin();
+    tray->available = trayAvailable;
+    MainWindowOptions options;
+    options.tray = std::make_unique<FakeTray>(tray);
+    options.discovery = discovery;
+    options.systemEvents = false;
+    options.quit = [this](int code) { quitCode = code; };
+    options.languageConfig = ZODEZ_SOURCE_DIR "/data/Language.config";
+    options.settingsFolder = dir.path().toStdString();
+    window = std::make_unique<CMainWnd>(std::move(options));
+    ASSERT_NE(window->CreateMainWindow(), nullptr);
+    window->ShowMainWindow();
+    ASSERT_TRUE(WaitFor([this] { return window->Initialized(); }));
+  }
+  void Close() {
+    if (window && window->IsWindow()) window->SendMessage(WM_CLOSE);
+    window.reset();
+    CResourceManager::GetInstance().SetLanguage("en");
+  }
+  QWidget* Host() const { return window->GetHWND(); }
+  CUiDriver Driver() const { return CUiDriver(window->GetPaintManager()); }
+  CControlUI* Find(const char* name) const { return window->GetPaintManager().FindControl(name); }
+
+  QTemporaryDir dir;
+  std::shared_ptr<FakeTrayState> tray = std::make_shared<FakeTrayState>();
+  std::unique_ptr<CMainWnd> window;
+  int quitCode = -1;
+};
+
+}  // namespace zodez::test
