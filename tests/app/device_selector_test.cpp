@@ -16,6 +16,7 @@
 #include "emulator/emulated_devices.h"
 #include "pages/device_option.h"
 #include "pages/device_page.h"
+#include "widgets/register_widgets.h"
 
 namespace zodez {
 namespace {
@@ -57,6 +58,7 @@ class DeviceSelectorTest : public ::testing::Test, public test::MainWindowFixtur
     ASSERT_NE(bus, nullptr) << error;
     guarded = std::make_shared<GuardedBus>(bus);
     SetHidNodeSource(guarded);
+    RegisterCustomWidgets();
     Open(true, true);
     ASSERT_TRUE(WaitFor([this] { return window->FirstScanDone(); }));
     selector = window->Selector();
