@@ -309,8 +309,11 @@ int DeviceSelector::VisibleEntries() const {
   return count;
 }
 
+// The pages stay out of reach (focus, clicks) under the no-device panel.
 void DeviceSelector::RefreshNoDevice() {
-  if (m_noDevice) m_noDevice->SetVisible(VisibleEntries() == 0);
+  const bool any = VisibleEntries() > 0;
+  if (m_noDevice) m_noDevice->SetVisible(!any);
+  if (m_deviceSwitch) m_deviceSwitch->SetVisible(any);
 }
 
 }  // namespace zodez

@@ -16,7 +16,6 @@
 #include "emulator/emulated_devices.h"
 #include "pages/device_option.h"
 #include "pages/device_page.h"
-#include "widgets/register_widgets.h"
 
 namespace zodez {
 namespace {
@@ -58,7 +57,6 @@ class DeviceSelectorTest : public ::testing::Test, public test::MainWindowFixtur
     ASSERT_NE(bus, nullptr) << error;
     guarded = std::make_shared<GuardedBus>(bus);
     SetHidNodeSource(guarded);
-    RegisterCustomWidgets();
     Open(true, true);
     ASSERT_TRUE(WaitFor([this] { return window->FirstScanDone(); }));
     selector = window->Selector();
@@ -90,6 +88,7 @@ TEST_F(DeviceSelectorTest, StartsWithEveryEntryHiddenAndTheNoDevicePanel) {
   ASSERT_NE(Page(kDeviceHeadset), nullptr);
   EXPECT_EQ(selector->VisibleEntries(), 0);
   EXPECT_TRUE(Find("No_device_Link")->IsVisible());
+  EXPECT_FALSE(Find("device_switch")->IsVisible());
   EXPECT_EQ(Tab("device_switch"), 0);
   EXPECT_EQ(Tab("device_power_switch"), 0);
   EXPECT_EQ(window->CurrentPage(), nullptr);
