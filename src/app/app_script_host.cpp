@@ -3,13 +3,26 @@
 #include <QImage>
 #include <QWidget>
 
+#include "app/device_selector.h"
 #include "app/main_wnd.h"
 #include "emulator/emulated_devices.h"
+#include "pages/device_page.h"
 
 namespace zodez {
 
 AppUiScriptHost::AppUiScriptHost(CMainWnd& window, std::shared_ptr<EmulatedBus> bus, std::function<void(int)> quit)
     : m_window(window), m_bus(std::move(bus)), m_quit(std::move(quit)) {}
+
+CControlUI* AppUiScriptHost::PageRoot(const QString& page) {
+  const DeviceSelector* selector = m_window.Selector();
+  if (!selector) return nullptr;
+  static const std::pair<const char*, int> kPages[] = {
+      {"mouse", kDeviceMouse}, {"pad", kDeviceMousePad}, {"headset", kDeviceHeadset}, {"keyboard", kDeviceKeyboard}};
+  for (const auto& [name, type] : kPages) {
+    if (page == QLatin1String(name)) return selector->PageOfType(type);
+  }
+  return nullptr;
+}
 
 bool AppUiScriptHost::Plug(const QString& kind) {
   const std::optional<EmulatedKind> parsed = ParseEmulatedKind(kind.toStdString());

@@ -1,7 +1,8 @@
 #pragma once
 // What the program lends a --ui-script run: its emulated devices to plug,
 // unplug and make send usages, its main window for screenshots, and its
-// way to end. Controls are found in every window (no device pages yet).
+// way to end. Controls are found in every window; PAGE/NAME below the
+// device page of that kind.
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,8 @@ class AppUiScriptHost : public UiScriptHost {
   // BUS is null when the program runs on real devices.
   AppUiScriptHost(CMainWnd& window, std::shared_ptr<EmulatedBus> bus, std::function<void(int)> quit);
 
+  // mouse, pad, headset or keyboard.
+  CControlUI* PageRoot(const QString& page) override;
   bool Plug(const QString& kind) override;
   bool Unplug(const QString& kind) override;
   bool Notify(const QString& kind, int usage) override;

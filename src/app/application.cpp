@@ -143,7 +143,9 @@ int Run::Start() {
   CResourceManager::GetInstance().SetLanguage("en");
   RegisterCustomWidgets();
 
-  m_window = std::make_unique<CMainWnd>();
+  MainWindowOptions windowOptions;
+  if (m_emulator) windowOptions.bus = m_emulator->Bus();
+  m_window = std::make_unique<CMainWnd>(std::move(windowOptions));
   if (!m_window->CreateMainWindow()) {
     const QString layout = CResourceManager::GetInstance().GetXmlPath("XML_MAIN");
     return Fail(kExitStartFailed, "the main window layout XML_MAIN (" + layout.toStdString() +

@@ -6,12 +6,18 @@
 #include <QWidget>
 
 #include "app/app_messages.h"
+#include "app/device_selector.h"
 #include "app/main_wnd_events.h"
+#include "app/msg_wnd.h"
+#include "app/run_tables.h"
 #include "app/skin_frame.h"
 #include "app/sleep_watch.h"
 #include "device/discovery.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
+#include "pages/device_page.h"
+#include "pages/device_pages.h"
+#include "panels/power_panel.h"
 #include "platform/app_paths.h"
 #include "platform/log.h"
 
@@ -33,15 +39,18 @@ SettingsStore SettingsOf(const MainWindowOptions& options) {
   return options.settingsFolder.empty() ? SettingsStore() : SettingsStore(options.settingsFolder);
 }
 
+
 }  // namespace
 
 CMainWnd::CMainWnd(MainWindowOptions options)
     : m_options(std::move(options)),
       m_tray(m_options.tray ? std::move(m_options.tray) : MakeSystemTray()),
       m_settings(SettingsOf(m_options)),
-      m_language(LanguageConfigOf(m_options), m_settings),
-      m_slots(InterfaceSlotTable().begin(), InterfaceSlotTable().end()),
-      m_present(m_slots.size(), false) {
+      m_language(LanguageConfigOf(m_options), m_settings) {
+  RunTables tables = LoadRunTables(m_options.settingsFolder, m_options.bus.get());
+  m_slots = std::move(tables.slotList);
+  m_kinds = tables.kinds;
+  m_present.assign(m_slots.size(), false);
   if (!m_options.quit) m_options.quit = [](int code) { QCoreApplication::exit(code); };
   m_activationMessage = RegisterWindowMessage(QString::fromUtf8(kProductName.data(), kProductName.size()));
 }
@@ -100,6 +109,7 @@ void CMainWnd::OnWindowInit() {
   LogTrace(kTrace, "windowinit");
   m_language.ApplyLanguage(m_language.ReadLanguageIndex(), &m_pm);
   m_pm.Invalidate();
+  CreateDevicePages();
   RefreshNoDevice();
   UpdateMaxRestoreButtons();
   if (m_options.systemEvents) {
@@ -108,6 +118,31 @@ void CMainWnd::OnWindowInit() {
   }
   StartThreads();
   m_initialized = true;
+}
+
+void CMainWnd::CreateDevicePages() {
+  m_selector = std::make_unique<DeviceSelector>(m_pm, *this, *this,
+                                                DeviceSelector::Hooks{[this] { LeavingSelectedDevice(); }});
+  if (!m_selector->CreatePages(m_slots, m_kinds, PageLayoutTable())) LogTrace(kTrace, "the device pages could not be built");
+  m_pages.assign(m_selector->Pages().begin(), m_selector->Pages().end());
+}
+
+// The selected device went: what was open for it is closed, message boxes
+// included (their answer would go to a device that is not there).
+void CMainWnd::LeavingSelectedDevice() {
+  ClosePopup();
+  CWindowWnd::ForEachWindow([](CWindowWnd* window) {
+    if (dynamic_cast<CMsgWnd*>(window)) window->Close(IDCANCEL);
+  });
+}
+
+IPageNotifications* CMainWnd::CurrentPage() const {
+  return m_selector ? m_selector->CurrentPage() : nullptr;
+}
+
+CControlUI* CMainWnd::CreateControl(const CDuiString& className) {
+  if (CControlUI* control = CreatePageControl(className)) return control;
+  return CreatePanelControl(className);
 }
 
 void CMainWnd::StartThreads() {
@@ -155,6 +190,8 @@ void CMainWnd::Notify(TNotifyUI& msg) {
     return;
   } else if (msg.sType == "windowsize") {
     UpdateMaxRestoreButtons();
+  } else if (msg.sType == "selectchanged" && m_selector && m_selector->OnEntryClicked(msg.pSender)) {
+    RefreshNoDevice();
   } else if (IPageNotifications* page = CurrentPage()) {
     page->OnPageNotify(msg);
   }
@@ -244,8 +281,15 @@ bool CMainWnd::AnyDevicePresent() const {
 
 void CMainWnd::RefreshNoDevice() {
   const int count = DevicesPresent();
-  if (m_noDevice) m_noDevice->SetVisible(count == 0);
-  if (m_status) {
+  if (m_selector) {
+    m_selector->RefreshNoDevice();
+  } else if (m_noDevice) {
+    m_noDevice->SetVisible(count == 0);
+  }
+  if (!m_status) return;
+  if (m_selector && !m_selector->LastProblem().isEmpty()) {
+    m_status->SetText(m_selector->LastProblem());
+  } else {
     m_status->SetText(count == 0 ? QString() : CResourceManager::GetInstance().GetText("main_connected").arg(count));
   }
 }

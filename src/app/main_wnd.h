@@ -10,6 +10,7 @@
 // and showing) and main_wnd_messages.cpp (window messages, the system's
 // events mapped to them, the discovery thread's messages).
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +26,9 @@
 
 namespace zodez {
 
+class DeviceSelector;
 class Discovery;
+class EmulatedBus;
 class SleepWatch;
 class SystemEventMapper;
 class DiscoveryBridge;
@@ -42,6 +45,9 @@ struct MainWindowOptions {
   std::function<void(int)> quit;
   std::filesystem::path languageConfig;  // empty: DefaultData's Language.config
   std::filesystem::path settingsFolder;  // empty: the default config folder
+  // The emulated devices of this run (null on real devices): an emulated
+  // keyboard's IDs take the keyboard rows of the device tables.
+  std::shared_ptr<EmulatedBus> bus;
 };
 
 class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
@@ -83,13 +89,17 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
 
   // The page whose selector entry is shown and selected; none until the
   // device pages exist.
-  IPageNotifications* CurrentPage() const { return nullptr; }
+  IPageNotifications* CurrentPage() const;
+  // The device pages and their selector; null until "windowinit".
+  DeviceSelector* Selector() const { return m_selector.get(); }
   // Every device page.
   const std::vector<IPageNotifications*>& Pages() const { return m_pages; }
 
   void Notify(TNotifyUI& msg) override;
   void OnClick(TNotifyUI& msg) override;
   void Receive(const SkinChangedParam& param) override;
+  // The program's own layout tags: device pages, selector entries, panels.
+  CControlUI* CreateControl(const CDuiString& className) override;
 
  protected:
   CDuiString GetWindowClassName() const override { return "MainWnd"; }
@@ -126,6 +136,9 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
 
   // main_wnd_messages.cpp
   bool HandleGatedMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool HandlePageMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void CreateDevicePages();
+  void LeavingSelectedDevice();
   void OnPowerBroadcast(WPARAM event);
   void OnSlotArrived(int slot);
   void OnSlotRemoved(int slot);
@@ -140,7 +153,9 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   // slot message; m_present is the window's own copy of who is there.
   std::vector<DeviceSlot> m_slots;
   std::vector<bool> m_present;
+  std::array<DeviceKindEntry, kDeviceKindCount> m_kinds{};
   std::vector<IPageNotifications*> m_pages;
+  std::unique_ptr<DeviceSelector> m_selector;
 
   std::unique_ptr<DiscoveryBridge> m_bridge;
   std::unique_ptr<Discovery> m_discovery;

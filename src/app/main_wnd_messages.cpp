@@ -5,9 +5,11 @@
 #include <QWindow>
 
 #include "app/app_messages.h"
+#include "app/device_selector.h"
 #include "app/main_wnd.h"
 #include "app/main_wnd_events.h"
 #include "dui/menu.h"
+#include "pages/page_messages.h"
 #include "platform/log.h"
 
 namespace zodez {
@@ -112,8 +114,22 @@ bool CMainWnd::HandleGatedMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESU
       if (auto* button = dynamic_cast<CButtonUI*>(m_setButton)) button->SetAttribute("foreimage", "");
       return true;
     default:
-      return false;
+      return HandlePageMessage(uMsg, wParam, lParam);
   }
+}
+
+// What the device pages' listeners posted.
+bool CMainWnd::HandlePageMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg != WM_PAGE_DEVICE_CHANGED && uMsg != WM_PAGE_KEY_EVENT) return false;
+  if (!m_selector) return true;
+  const int page = static_cast<int>(wParam);
+  if (uMsg == WM_PAGE_DEVICE_CHANGED) {
+    LogTrace(kTrace, "接收到自动添加设备的同步信息要求");
+    m_selector->DeviceChanged(page);
+  } else {
+    m_selector->DeviceKeyEvent(page, static_cast<int>(lParam & 0xFF), static_cast<int>((lParam >> 8) & 0xFF));
+  }
+  return true;
 }
 
 void CMainWnd::OnPowerBroadcast(WPARAM event) {
@@ -135,18 +151,21 @@ void CMainWnd::OnSlotArrived(int slot) {
     const std::wstring& path = m_slots[static_cast<size_t>(slot)].path;
     LogTrace(kTrace, "slot " + std::to_string(slot) + " arrived: " + QString::fromStdWString(path).toStdString());
   }
+  if (m_selector) m_selector->SlotArrived(m_slots, slot);
   RefreshNoDevice();
-  BringToFront(false);
+  BringToFront(true);
 }
 
 void CMainWnd::OnSlotRemoved(int slot) {
   if (slot < 0 || static_cast<size_t>(slot) >= m_slots.size()) return;
   m_present[static_cast<size_t>(slot)] = false;
   if (LogEnabled()) LogTrace(kTrace, "slot " + std::to_string(slot) + " removed");
+  if (m_selector) m_selector->SlotRemoved(m_slots, slot);
   RefreshNoDevice();
 }
 
 void CMainWnd::OnActivationMessage(WPARAM wParam) {
+  if (m_selector) m_selector->RetryFailedOpens(m_slots);
   RefreshNoDevice();
   if (wParam != kActivationFirstScan) {
     BringToFront(true);

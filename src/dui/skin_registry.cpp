@@ -17,6 +17,20 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
         "setbtn", "control_light_status", "setting_progress", "nodevice_ok_btn", "No_device_Link",
         "device_select_layout", "device_switch", "device_power_switch"}},
       {"menu.xml", {"show", "hide", "exit"}},
+      // The device pages: their function tabs (the hot-spots are found by class).
+      {"XML/DeviceXml/mousedevice1.xml", {"device_function_switch", "device_key_function_switch"}},
+      {"XML/DeviceXml/mousepaddevice.xml", {"device_function_switch", "device_key_function_switch"}},
+      {"XML/DeviceXml/re6533device.xml", {"device_function_switch", "device_key_function_switch"}},
+      {"XML/DeviceXml/keyboarddevice.xml", {"device_function_switch", "device_key_function_switch"}},
+      {"XML/DeviceXml/keyboarddevice1.xml", {"device_function_switch", "device_key_function_switch"}},
+      // The device selector's entries and the power panel.
+      {"common/device_ico/8161/DeviceOption.xml", {"device_select", "synchro_device_select", "device_select_name"}},
+      {"common/device_ico/8150/DeviceOption.xml", {"device_select", "synchro_device_select", "device_select_name"}},
+      {"common/device_ico/8250/DeviceOption.xml", {"device_select", "synchro_device_select", "device_select_name"}},
+      {"XML/CustomControlXML/DeviceOption.xml", {"device_select", "synchro_device_select", "device_select_name"}},
+      {"XML/CustomControlXML/MpDevicePower.xml",
+       {"device_power_Layout", "device_power_value", "device_wuxian_logo", "device_Power_progress",
+        "device_power_status", "device_phone_type"}},
       // The message box and the background picker.
       {"XML_MSG", {"MessageTitle", "MessageText", "confirm_btn", "cancel_btn", "closebtn"}},
       {"skin.xml",
@@ -48,7 +62,8 @@ const QStringList& ProgramControlClasses() {
       "HandImgSelectButton", "RedioMacroButton", "ComboEditContainerElement", "HalvorenZodezPadDevice",
       "HalvorenRE6533Device", "HalvorenZodezDevice", "HalvorenKeyboardDevice", "DeviceProfile",
       "LightControl",     "MagicControl",         "Voice6533Control",  "KeySetControl",
-      "ShootControl",     "ChartView",            "Wnd",
+      "ShootControl",     "ChartView",            "Wnd",                "DeviceOption",
+      "MpDevicePower",
   };
   return classes;
 }

@@ -9,6 +9,7 @@
 #include "app/app_test_support.h"
 #include "app/main_wnd.h"
 #include "dui/ui_driver.h"
+#include "widgets/register_widgets.h"
 
 namespace zodez::test {
 
@@ -39,6 +40,7 @@ class MainWindowFixture {
   // Builds and shows the window (it is initialised once shown).
   void Open(bool trayAvailable = true, bool discovery = false) {
     UseRealSkin();
+    RegisterCustomWidgets();
     tray->available = trayAvailable;
     MainWindowOptions options;
     options.tray = std::make_unique<FakeTray>(tray);

@@ -187,6 +187,33 @@ TEST(ZodezProcessTest, UiScriptRunsAgainstTheRealWindow) {
   EXPECT_FALSE(std::filesystem::exists(sandbox.SocketPath()));
 }
 
+// Two devices at the start: the mouse, found first, is selected; unplugging
+// it selects the pad; unplugging the pad leaves the no-device panel.
+TEST(ZodezProcessTest, UiScriptWalksTheDeviceSelector) {
+  AppSandbox sandbox;
+  const std::string script = WriteScript(sandbox, "devices.txt",
+                                         "wait-for mouse/device_key_panel 5000\n"
+                                         "expect pad/device_key_panel visible false\n"
+                                         "expect No_device_Link visible false\n"
+                                         "unplug mouse\n"
+                                         "wait-for pad/device_key_panel 3000\n"
+                                         "expect mouse/device_key_panel visible false\n"
+                                         "unplug pad\n"
+                                         "wait-for No_device_Link 3000\n"
+                                         "expect No_device_Link visible true\n"
+                                         "expect pad/device_key_panel visible false\n");
+  const test::ProcessResult result = sandbox.Run({"--emulate", "mouse,pad", "--ui-script", script});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+TEST(ZodezProcessTest, ScreenshotWithTwoDevicesExitsZero) {
+  AppSandbox sandbox;
+  const auto png = sandbox.Root() / "both.png";
+  const test::ProcessResult result = sandbox.Run({"--emulate", "mouse,pad", "--screenshot", png.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(std::filesystem::exists(png));
+}
+
 TEST(ZodezProcessTest, UiScriptFailuresEndWithThreeAndTheLine) {
   struct Case {
     const char* script;

@@ -10,6 +10,7 @@
 #include "cli_error.h"
 #include "device/discovery.h"
 #include "device/hid_node_source.h"
+#include "device/hid_open_advice.h"
 #include "device/hid_transport.h"
 #include "emulator/emulated_devices.h"
 #include "emulator/emulator_session.h"
@@ -29,10 +30,6 @@ constexpr std::array kKinds{
 };
 
 constexpr auto kFirstScanWait = std::chrono::seconds(5);
-constexpr const char* kUdevAdvice =
-    "no permission to open its HID node; install the udev rule: "
-    "sudo cp dist/70-zodez.rules /etc/udev/rules.d/ && sudo udevadm control --reload && "
-    "sudo udevadm trigger, then unplug and replug the device";
 
 // Collects what discovery claims during its first scan.
 class FirstScan : public IDiscoveryTarget {
@@ -157,7 +154,7 @@ std::string Session::AbsenceAdvice(const KindInfo& kind) {
         const bool opened = OpenHidDevice(probe, info.path, true, true, true, false);
         const HidOpenError why = probe.lastOpenError;
         if (opened) CloseHidDevice(probe);
-        if (!opened && why == HidOpenError::PermissionDenied) return kUdevAdvice;
+        if (!opened && why == HidOpenError::PermissionDenied) return kUdevRuleAdvice;
       }
     }
   }

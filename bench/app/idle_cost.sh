@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# bench/app/idle_cost.sh ZODEZ [SECONDS]: the idle cost of the application
+# with the emulated mouse and pad connected and its window hidden: context
+# switches (voluntary and involuntary, summed over every thread) and CPU
+# time over SECONDS (default 10), measured from /proc after the devices
+# have been handled. Runs offscreen in a private XDG sandbox.
+set -euo pipefail
+zodez=$1
+seconds=${2:-10}
+sandbox=$(mktemp -d)
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -p "$sandbox/run" && chmod 700 "$sandbox/run"
+cat > "$sandbox/idle.txt" <<SCRIPT
+wait-for mouse/device_key_panel 5000
+click closebtn
+wait $(( (seconds + 8) * 1000 ))
+quit
+SCRIPT
+env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$sandbox/run" XDG_CONFIG_HOME="$sandbox/config" \
+  XDG_DATA_HOME="$sandbox/data" HOME="$sandbox" \
+  "$zodez" --emulate mouse,pad --ui-script "$sandbox/idle.txt" >/dev/null 2>&1 &
+pid=$!
+sleep 4  # start-up, first scan, the 500 ms connection reads
+
+sample() {  # prints: voluntary involuntary cpu_ticks threads
+  local vol=0 invol=0 n=0
+  for status in /proc/$pid/task/*/status; do
+    vol=$((vol + $(awk '/^voluntary_ctxt_switches/ {print $2}' "$status")))
+    invol=$((invol + $(awk '/^nonvoluntary_ctxt_switches/ {print $2}' "$status")))
+    n=$((n + 1))
+  done
+  local ticks
+  ticks=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  echo "$vol $invol $ticks $n"
+}
+
+read -r v0 i0 t0 n0 < <(sample)
+sleep "$seconds"
+read -r v1 i1 t1 n1 < <(sample)
+hz=$(getconf CLK_TCK)
+echo "threads: $n1"
+echo "voluntary context switches in ${seconds}s: $((v1 - v0))"
+echo "involuntary context switches in ${seconds}s: $((i1 - i0))"
+echo "CPU time in ${seconds}s: $(( (t1 - t0) * 1000 / hz )) ms"
+for task in /proc/$pid/task/*; do
+  echo "  $(cat "$task/comm"): $(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status") voluntary since start"
+done
+wait "$pid" || true
