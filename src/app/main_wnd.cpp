@@ -7,6 +7,7 @@
 
 #include "app/app_messages.h"
 #include "app/main_wnd_events.h"
+#include "app/set_wnd.h"
 #include "app/skin_frame.h"
 #include "app/sleep_watch.h"
 #include "device/discovery.h"
@@ -41,7 +42,10 @@ CMainWnd::CMainWnd(MainWindowOptions options)
       m_settings(SettingsOf(m_options)),
       m_language(LanguageConfigOf(m_options), m_settings),
       m_slots(InterfaceSlotTable().begin(), InterfaceSlotTable().end()),
-      m_present(m_slots.size(), false) {
+      m_present(m_slots.size(), false),
+      m_versions(m_slots.size(), 0) {
+  if (m_options.languageConfig.empty()) m_options.languageConfig = LanguageConfigOf(m_options);
+  if (!m_options.autostart) m_options.autostart = CreateXdgAutostart();
   if (!m_options.quit) m_options.quit = [](int code) { QCoreApplication::exit(code); };
   m_activationMessage = RegisterWindowMessage(QString::fromUtf8(kProductName.data(), kProductName.size()));
 }
@@ -178,7 +182,7 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
   } else if (Named(sender, "skinbtn")) {
     OpenSkinWindow();
   } else if (Named(sender, "setbtn")) {
-    LogTrace(kTrace, "settings window: not available in this build");
+    OpenSettings();
   } else if (Named(sender, "control_light_status")) {
     ToggleLightingControl();
   } else if (IPageNotifications* page = CurrentPage()) {
@@ -213,6 +217,7 @@ void CMainWnd::CloseWindowOf(const QPointer<QWidget>& host) {
 }
 
 void CMainWnd::ClosePopup() {
+  if (CSetWnd* settings = OpenSettingsWindow()) settings->Close(IDCANCEL);
   CloseWindowOf(m_popup);
   m_popup = nullptr;
 }

@@ -21,6 +21,7 @@
 #include "app/skin_broadcast.h"
 #include "device/device_tables.h"
 #include "dui/window.h"
+#include "platform/autostart.h"
 
 
 namespace zodez {
@@ -42,6 +43,7 @@ struct MainWindowOptions {
   std::function<void(int)> quit;
   std::filesystem::path languageConfig;  // empty: DefaultData's Language.config
   std::filesystem::path settingsFolder;  // empty: the default config folder
+  std::unique_ptr<IAutostart> autostart; // null: the user's XDG autostart folder
 };
 
 class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
@@ -55,6 +57,8 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   HWND CreateMainWindow();
   // Shows the window the first time (the layout then sends "windowinit").
   void ShowMainWindow();
+  // Starts without showing: hidden in the tray, or minimised without one.
+  void StartMinimized();
 
   // Another instance asked: show the window even when hidden in the tray,
   // restore it and bring it to the front. TOKEN is the desktop's activation
@@ -124,6 +128,11 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   void OnMenuCommand(const CDuiString& name);
   void ShowFromTray();
 
+  // main_wnd_settings.cpp
+  void OpenSettings();
+  void OnLanguageApplied();
+  std::vector<int32_t> DeviceVersions() const;
+
   // main_wnd_messages.cpp
   bool HandleGatedMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void OnPowerBroadcast(WPARAM event);
@@ -140,6 +149,7 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   // slot message; m_present is the window's own copy of who is there.
   std::vector<DeviceSlot> m_slots;
   std::vector<bool> m_present;
+  std::vector<uint16_t> m_versions;  // HID version per slot, taken on arrival
   std::vector<IPageNotifications*> m_pages;
 
   std::unique_ptr<DiscoveryBridge> m_bridge;
