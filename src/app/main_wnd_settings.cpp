@@ -2,6 +2,8 @@
 // shows (the update targets of the devices present), and passing a newly
 // applied language on to it and to the pages.
 
+#include <QWidget>
+
 #include "app/main_wnd.h"
 #include "app/set_wnd.h"
 #include "net/update_check.h"
