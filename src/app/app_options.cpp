@@ -24,6 +24,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, 
       options.help = true;
       continue;
     }
+    if (arg == "--minimized") {
+      options.minimized = true;
+      continue;
+    }
     if (arg == "--version") {
       options.version = true;
       continue;
@@ -76,6 +80,8 @@ std::string AppUsage() {
          "  --emulator-state FILE   keep the emulated devices' memory in FILE between runs (saved at exit)\n"
          "  --screenshot FILE       write the main window as a PNG once the first device scan is shown, then exit\n"
          "  --ui-script FILE        run the window commands of FILE (see docs/ui-script.md), then exit\n"
+         "  --minimized             start hidden in the notification area (minimised when there is none);\n"
+         "                          the session's autostart entry uses it\n"
          "  --help                  show this text\n"
          "  --version               show the version\n"
          "\n"

@@ -12,6 +12,7 @@ struct AppOptions {
   std::optional<std::string> emulatorState;  // --emulator-state FILE
   std::optional<std::string> screenshot;     // --screenshot FILE.png
   std::optional<std::string> uiScript;       // --ui-script FILE
+  bool minimized = false;                    // --minimized: start in the tray (minimised without one)
   bool help = false;
   bool version = false;
 };

@@ -1,6 +1,8 @@
 #include "app/app_script_host.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include "app/device_selector.h"
@@ -63,8 +65,17 @@ void AppUiScriptHost::Quit(int exitCode) {
 bool SaveWindowPng(CMainWnd& window, const QString& file) {
   QWidget* host = window.GetHWND();
   if (!host) return false;
-  const QImage image = host->grab().toImage();
-  return !image.isNull() && image.save(file, "PNG");
+  QImage image = host->grab().toImage();
+  if (image.isNull()) return false;
+  // The windows open over it (the settings window, a message box) are part
+  // of what the user sees there.
+  QPainter painter(&image);
+  for (QWidget* owned : QApplication::topLevelWidgets()) {
+    if (owned == host || owned->parentWidget() != host || !owned->isVisible()) continue;
+    painter.drawPixmap(owned->geometry().topLeft() - host->geometry().topLeft(), owned->grab());
+  }
+  painter.end();
+  return image.save(file, "PNG");
 }
 
 }  // namespace zodez

@@ -37,7 +37,8 @@ class AppUiScriptHost : public UiScriptHost {
   std::vector<std::shared_ptr<EmulatedDevice>> m_unplugged;
 };
 
-// Writes the main window as a PNG; false when it could not.
+// Writes the main window, with the windows it owns drawn where they lie
+// over it, as a PNG; false when it could not.
 bool SaveWindowPng(CMainWnd& window, const QString& file);
 
 }  // namespace zodez

@@ -168,7 +168,11 @@ int Run::Start() {
     });
     m_deadline->start(kFirstScanDeadlineMs);
   }
-  m_window->ShowMainWindow();
+  if (m_options.minimized) {
+    m_window->StartMinimized();
+  } else {
+    m_window->ShowMainWindow();
+  }
   return -1;  // running
 }
 

@@ -10,6 +10,7 @@
 #include "app/main_wnd_events.h"
 #include "app/msg_wnd.h"
 #include "app/run_tables.h"
+#include "app/set_wnd.h"
 #include "app/skin_frame.h"
 #include "app/sleep_watch.h"
 #include "device/discovery.h"
@@ -51,6 +52,9 @@ CMainWnd::CMainWnd(MainWindowOptions options)
   m_slots = std::move(tables.slotList);
   m_kinds = tables.kinds;
   m_present.assign(m_slots.size(), false);
+  m_versions.assign(m_slots.size(), 0);
+  if (m_options.languageConfig.empty()) m_options.languageConfig = LanguageConfigOf(m_options);
+  if (!m_options.autostart) m_options.autostart = CreateXdgAutostart();
   if (!m_options.quit) m_options.quit = [](int code) { QCoreApplication::exit(code); };
   m_activationMessage = RegisterWindowMessage(QString::fromUtf8(kProductName.data(), kProductName.size()));
 }
@@ -215,7 +219,7 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
   } else if (Named(sender, "skinbtn")) {
     OpenSkinWindow();
   } else if (Named(sender, "setbtn")) {
-    LogTrace(kTrace, "settings window: not available in this build");
+    OpenSettings();
   } else if (Named(sender, "control_light_status")) {
     ToggleLightingControl();
   } else if (IPageNotifications* page = CurrentPage()) {
@@ -250,6 +254,7 @@ void CMainWnd::CloseWindowOf(const QPointer<QWidget>& host) {
 }
 
 void CMainWnd::ClosePopup() {
+  if (CSetWnd* settings = OpenSettingsWindow()) settings->Close(IDCANCEL);
   CloseWindowOf(m_popup);
   m_popup = nullptr;
 }

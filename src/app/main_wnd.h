@@ -22,6 +22,7 @@
 #include "app/skin_broadcast.h"
 #include "device/device_tables.h"
 #include "dui/window.h"
+#include "platform/autostart.h"
 
 
 namespace zodez {
@@ -48,6 +49,7 @@ struct MainWindowOptions {
   // The emulated devices of this run (null on real devices): an emulated
   // keyboard's IDs take the keyboard rows of the device tables.
   std::shared_ptr<EmulatedBus> bus;
+  std::unique_ptr<IAutostart> autostart; // null: the user's XDG autostart folder
 };
 
 class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
@@ -61,6 +63,8 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   HWND CreateMainWindow();
   // Shows the window the first time (the layout then sends "windowinit").
   void ShowMainWindow();
+  // Starts without showing: hidden in the tray, or minimised without one.
+  void StartMinimized();
 
   // Another instance asked: show the window even when hidden in the tray,
   // restore it and bring it to the front. TOKEN is the desktop's activation
@@ -134,6 +138,11 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   void OnMenuCommand(const CDuiString& name);
   void ShowFromTray();
 
+  // main_wnd_settings.cpp
+  void OpenSettings();
+  void OnLanguageApplied();
+  std::vector<int32_t> DeviceVersions() const;
+
   // main_wnd_messages.cpp
   bool HandleGatedMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool HandlePageMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -154,6 +163,7 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   std::vector<DeviceSlot> m_slots;
   std::vector<bool> m_present;
   std::array<DeviceKindEntry, kDeviceKindCount> m_kinds{};
+  std::vector<uint16_t> m_versions;  // HID version per slot, taken on arrival
   std::vector<IPageNotifications*> m_pages;
   std::unique_ptr<DeviceSelector> m_selector;
 

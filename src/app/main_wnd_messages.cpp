@@ -105,10 +105,11 @@ bool CMainWnd::HandleGatedMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESU
         RefreshNoDevice();
         m_pm.NeedLayout();
         m_pm.Invalidate();
+        OnLanguageApplied();
       }
       return true;
     case WM_OPEN_SETTINGS:
-      LogTrace(kTrace, "settings window: not available in this build");
+      OpenSettings();
       return true;
     case WM_UPDATE_CURRENT:
       if (auto* button = dynamic_cast<CButtonUI*>(m_setButton)) button->SetAttribute("foreimage", "");
@@ -147,6 +148,7 @@ void CMainWnd::OnPowerBroadcast(WPARAM event) {
 void CMainWnd::OnSlotArrived(int slot) {
   if (slot < 0 || static_cast<size_t>(slot) >= m_slots.size()) return;
   m_present[static_cast<size_t>(slot)] = true;
+  m_versions[static_cast<size_t>(slot)] = m_slots[static_cast<size_t>(slot)].versionNumber;
   if (LogEnabled()) {
     const std::wstring& path = m_slots[static_cast<size_t>(slot)].path;
     LogTrace(kTrace, "slot " + std::to_string(slot) + " arrived: " + QString::fromStdWString(path).toStdString());
@@ -159,6 +161,7 @@ void CMainWnd::OnSlotArrived(int slot) {
 void CMainWnd::OnSlotRemoved(int slot) {
   if (slot < 0 || static_cast<size_t>(slot) >= m_slots.size()) return;
   m_present[static_cast<size_t>(slot)] = false;
+  m_versions[static_cast<size_t>(slot)] = 0;
   if (LogEnabled()) LogTrace(kTrace, "slot " + std::to_string(slot) + " removed");
   if (m_selector) m_selector->SlotRemoved(m_slots, slot);
   RefreshNoDevice();

@@ -42,6 +42,16 @@ void CMainWnd::HideOrMinimize() {
   }
 }
 
+void CMainWnd::StartMinimized() {
+  QWidget* host = GetHWND();
+  if (!host) return;
+  // Laid out unseen, so the window initialises (and discovery starts)
+  // without being shown.
+  m_pm.Layout(SIZE{host->width(), host->height()});
+  PickUpTray();
+  if (!m_tray->Shown()) host->showMinimized();
+}
+
 bool CMainWnd::HiddenToTray() const {
   const QWidget* host = const_cast<CMainWnd*>(this)->GetHWND();
   return host && !host->isVisible();

@@ -61,6 +61,7 @@ class CSetWnd : public WindowImplBase {
   int GetDpi() const { return m_dpi; }
   void SetOwnerAndLanguage(HWND owner, int languageIndex);
   void SetUpdateTargets(std::vector<UpdateTarget> targets);
+  const std::vector<UpdateTarget>& UpdateTargets() const { return m_targets; }
 
   // The overall state line: 0 checking, 1 updates offered, 2 some product
   // got no answer, 3 updating, 4 everything up to date (tells the owner).

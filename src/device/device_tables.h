@@ -36,6 +36,7 @@ struct DeviceSlot {
   uint16_t paired = 0;
   uint16_t partnerSlot = 0;
   std::wstring path;              // run time: the claimed interface, empty when free
+  uint16_t versionNumber = 0;     // run time: the claimed device's HID version (bcdDevice)
 
   bool IsFree() const { return present == 0 && path.empty(); }
 };

@@ -17,6 +17,7 @@ constexpr std::string_view kTraceCategory = "discovery";
 struct Claim {
   int slot;
   std::wstring path;
+  uint16_t versionNumber;
 };
 
 }  // namespace
@@ -134,11 +135,12 @@ bool Discovery::ScanForArrivals(HidDeviceRecord& probe, bool& probeFailed) {
     candidate.productId = probe.attributes.productId;
     candidate.usagePage = probe.capabilities.usagePage;
     candidate.usage = probe.capabilities.usage;
+    candidate.versionNumber = probe.attributes.versionNumber;
     CloseHidDevice(probe);
     const int slot = FreeSlotFor(candidate, reserved, true);
     if (slot < 0) continue;  // another usage page, or no slot left
     reserved[static_cast<size_t>(slot)] = true;
-    claims.push_back({slot, path});
+    claims.push_back({slot, path, candidate.versionNumber});
   }
   FreeHidInterfaceList(probe);
 
@@ -150,6 +152,7 @@ bool Discovery::ScanForArrivals(HidDeviceRecord& probe, bool& probeFailed) {
     DeviceSlot& slot = slots_[static_cast<size_t>(claim.slot)];
     slot.present = 1;
     slot.path = std::move(claim.path);
+    slot.versionNumber = claim.versionNumber;
     target_.SlotArrived(claim.slot);
   }
   return true;
@@ -161,6 +164,7 @@ void Discovery::CheckPresence() {
     if (slot.present == 0 || HidInterfacePresent(slot.path)) continue;
     slot.present = 0;
     slot.path.clear();
+    slot.versionNumber = 0;
     target_.SlotRemoved(static_cast<int>(i));
   }
 }

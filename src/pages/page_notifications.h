@@ -21,6 +21,8 @@ class IPageNotifications {
   // Whether this program drives the devices' lighting (false while the
   // system sleeps).
   virtual void SetLightingControl(bool /*controlling*/) {}
+  // The interface language changed: rebuild the texts the page composed.
+  virtual void RefreshTexts() {}
 };
 
 }  // namespace zodez

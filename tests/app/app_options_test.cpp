@@ -40,7 +40,14 @@ TEST(AppOptionsTest, ReadsTheOptionsAndRefusesJunk) {
   EXPECT_EQ(options.emulatorState, "s.bin");
   EXPECT_EQ(options.screenshot, "w.png");
   EXPECT_FALSE(options.uiScript);
+  EXPECT_FALSE(options.minimized);
   EXPECT_TRUE(options.help);
+
+  AppOptions minimized;
+  ASSERT_TRUE(ParseAppOptions({"--minimized", "--emulate="}, minimized, error));
+  EXPECT_TRUE(minimized.minimized);
+  EXPECT_EQ(minimized.emulate, "");
+  EXPECT_NE(AppUsage().find("--minimized"), std::string::npos);
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ class FakeTray : public IAppTray {
 
 class MainWindowFixture {
  public:
-  // Builds and shows the window (it is initialised once shown).
-  void Open(bool trayAvailable = true, bool discovery = false) {
+  // Builds and shows the window (it is initialised once shown), or with
+  // MINIMIZED starts it the way --minimized does.
+  void Open(bool trayAvailable = true, bool discovery = false, bool minimized = false) {
     UseRealSkin();
     RegisterCustomWidgets();
     tray->available = trayAvailable;
@@ -49,9 +50,15 @@ class MainWindowFixture {
     options.quit = [this](int code) { quitCode = code; };
     options.languageConfig = ZODEZ_SOURCE_DIR "/data/Language.config";
     options.settingsFolder = dir.path().toStdString();
+    options.autostart = std::make_unique<FakeAutostart>();
+    autostart = static_cast<FakeAutostart*>(options.autostart.get());
     window = std::make_unique<CMainWnd>(std::move(options));
     ASSERT_NE(window->CreateMainWindow(), nullptr);
-    window->ShowMainWindow();
+    if (minimized) {
+      window->StartMinimized();
+    } else {
+      window->ShowMainWindow();
+    }
     ASSERT_TRUE(WaitFor([this] { return window->Initialized(); }));
   }
   void Close() {
@@ -66,6 +73,7 @@ class MainWindowFixture {
   QTemporaryDir dir;
   std::shared_ptr<FakeTrayState> tray = std::make_shared<FakeTrayState>();
   std::unique_ptr<CMainWnd> window;
+  FakeAutostart* autostart = nullptr;  // owned by the window
   int quitCode = -1;
 };
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/main_wnd_fixture.h"
+#include "app/set_wnd.h"
 #include "device/hid_node_source.h"
 #include "emulator/emulated_devices.h"
 
@@ -48,6 +49,28 @@ TEST_F(MainWndDevicesTest, PluggedDeviceHidesTheNoDevicePanelUntilUnplugged) {
   ASSERT_TRUE(bus->Unplug(mouse));
   ASSERT_TRUE(WaitFor([this] { return !window->AnyDevicePresent(); }));
   EXPECT_TRUE(Find("No_device_Link")->IsVisible());
+}
+
+// The settings window checks the plugged devices at their HID version,
+// and the program itself last; devices not plugged are left out.
+TEST_F(MainWndDevicesTest, SettingsWindowChecksThePluggedDevicesAtTheirVersion) {
+  Open(true, true);
+  ASSERT_TRUE(WaitFor([this] { return window->FirstScanDone(); }));
+  auto mouse = bus->Plug(EmulatedKind::Mouse);
+  ASSERT_NE(mouse, nullptr);
+  ASSERT_TRUE(WaitFor([this] { return window->AnyDevicePresent(); }));
+  std::vector<UpdateTarget> targets;
+  const auto timedOut = test::WhenOpen<CSetWnd>([&](CSetWnd& settings) {
+    targets = settings.UpdateTargets();
+    settings.Close();
+  });
+  ASSERT_TRUE(Driver().Click("setbtn"));
+  ASSERT_TRUE(WaitFor([] { return !SettingsWindowOpen(); }));
+  EXPECT_FALSE(*timedOut);
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0].version, mouse->HidVersion());
+  EXPECT_NE(targets[0].kind, 0);
+  EXPECT_EQ(targets[1].kind, 0);  // the application
 }
 
 // The discovery thread is inside its synchronous send (the UI thread does
