@@ -15,11 +15,10 @@ namespace zodez {
 // One HID version per device kind row: the device holding the kind's slot,
 // 0 when none is plugged.
 std::vector<int32_t> CMainWnd::DeviceVersions() const {
-  const auto& kinds = DeviceKindTable();
-  std::vector<int32_t> versions(kinds.size(), 0);
-  for (size_t k = 0; k < kinds.size(); ++k) {
-    const DeviceKindEntry& kind = kinds[k];
-    const int slot = FindSlot(InterfaceSlotTable(), static_cast<uint16_t>(kind.vendorId),
+  std::vector<int32_t> versions(m_kinds.size(), 0);
+  for (size_t k = 0; k < m_kinds.size(); ++k) {
+    const DeviceKindEntry& kind = m_kinds[k];
+    const int slot = FindSlot(m_slots, static_cast<uint16_t>(kind.vendorId),
                               static_cast<uint16_t>(kind.productId), static_cast<uint16_t>(kind.deviceType),
                               static_cast<uint16_t>(kind.role));
     if (slot < 0 || static_cast<size_t>(slot) >= m_present.size()) continue;
