@@ -21,6 +21,7 @@
 #include "device/command_channel.h"
 #include "device/device_tables.h"
 #include "dui/container.h"
+#include "lighting/key_light_preview.h"
 #include "pages/page_notifications.h"
 #include "protocol/device_records.h"
 #include "protocol/page_rules.h"
@@ -109,7 +110,8 @@ class CHalvorenUSBDevice : public CHorizontalLayoutUI, public IPageNotifications
   int GetSelectedKey() const { return m_selectedKey; }
   // A key report of a keyboard's notification interface.
   virtual void OnDeviceKeyEvent(int /*key*/, int /*action*/) {}
-  KeyLightPreview& KeyPreview() { return m_keyPreview; }
+  // The preview's key lights, for reactive lighting and key reports.
+  lighting::KeyLightPreview KeyPreview() { return lighting::KeyLightPreview(m_preview); }
 
   // Whether more than one device is shown, so lighting can run in step.
   // When it cannot, the page leaves synchronised lighting.
@@ -185,7 +187,7 @@ class CHalvorenUSBDevice : public CHorizontalLayoutUI, public IPageNotifications
   bool m_tabsLookedUp = false;
 
   LightSettings m_light;
-  KeyLightPreview m_keyPreview;
+  lighting::PreviewState m_preview;
   bool m_syncPossible = false;
   bool m_shown = false;
 
