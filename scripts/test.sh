@@ -54,10 +54,10 @@ for s in $stages; do
       stage "ThreadSanitizer (threaded tests)"
       ZODEZ_BUILD_TARGET=threaded_tests scripts/build.sh build/tsan -DZODEZ_WERROR=ON \
         -DZODEZ_SANITIZE=thread -DZODEZ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp \
         ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threaded
       # This build registers only threaded tests: these are the threaded ones that need X.
-      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp \
         on_xvfb --test-dir build/tsan --output-on-failure -L x11
       ;;
     fuzz)

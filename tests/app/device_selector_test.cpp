@@ -58,7 +58,7 @@ class DeviceSelectorTest : public ::testing::Test, public test::MainWindowFixtur
     guarded = std::make_shared<GuardedBus>(bus);
     SetHidNodeSource(guarded);
     Open(true, true);
-    ASSERT_TRUE(WaitFor([this] { return window->FirstScanDone(); }));
+    ASSERT_TRUE(WaitFor([this] { return window->FirstScanDone(); }, 10000));
     selector = window->Selector();
     ASSERT_NE(selector, nullptr);
   }

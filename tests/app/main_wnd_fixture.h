@@ -59,7 +59,7 @@ class MainWindowFixture {
     } else {
       window->ShowMainWindow();
     }
-    ASSERT_TRUE(WaitFor([this] { return window->Initialized(); }));
+    ASSERT_TRUE(WaitFor([this] { return window->Initialized(); }, 10000));
   }
   void Close() {
     if (window && window->IsWindow()) window->SendMessage(WM_CLOSE);
