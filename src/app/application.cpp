@@ -17,6 +17,7 @@
 #include "dui/resource_manager.h"
 #include "dui/skin_check.h"
 #include "emulator/emulator_session.h"
+#include "panels/panel_factory.h"
 #include "platform/app_instance.h"
 #include "platform/app_paths.h"
 #include "platform/log.h"
@@ -142,6 +143,7 @@ int Run::Start() {
   UseSkinFolder(skin);
   CResourceManager::GetInstance().SetLanguage("en");
   RegisterCustomWidgets();
+  RegisterPanels();
 
   MainWindowOptions windowOptions;
   if (m_emulator) windowOptions.bus = m_emulator->Bus();

@@ -18,6 +18,7 @@
 #include "dui/resource_manager.h"
 #include "pages/device_page.h"
 #include "pages/device_pages.h"
+#include "panels/panel_factory.h"
 #include "panels/power_panel.h"
 #include "platform/app_paths.h"
 #include "platform/log.h"
@@ -146,6 +147,7 @@ IPageNotifications* CMainWnd::CurrentPage() const {
 
 CControlUI* CMainWnd::CreateControl(const CDuiString& className) {
   if (CControlUI* control = CreatePageControl(className)) return control;
+  if (CControlUI* tree = CreatePanelTree(className, this, &m_pm)) return tree;
   return CreatePanelControl(className);
 }
 

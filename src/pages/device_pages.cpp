@@ -1,36 +1,12 @@
 #include "pages/device_pages.h"
 
 #include "pages/device_option.h"
+#include "pages/keyboard_device.h"
+#include "pages/pad_device.h"
+#include "pages/re6533_device.h"
+#include "pages/zodez_device.h"
 
 namespace zodez {
-
-void CHalvorenZodezDevice::OnDeviceConnected() {
-  ReadDeviceInformation();
-}
-void CHalvorenZodezDevice::OnDeviceSyncRequest() {
-  ReadDeviceInformation();
-}
-
-void CHalvorenZodezPadDevice::OnDeviceConnected() {
-  ReadDeviceInformation();
-}
-void CHalvorenZodezPadDevice::OnDeviceSyncRequest() {
-  ReadDeviceInformation();
-}
-
-void CHalvorenRE6533Device::OnDeviceConnected() {
-  ReadDeviceInformation();
-}
-void CHalvorenRE6533Device::OnDeviceSyncRequest() {
-  ReadDeviceInformation();
-}
-
-void CHalvorenKeyboardDevice::OnDeviceConnected() {
-  ReadDeviceInformation();
-}
-void CHalvorenKeyboardDevice::OnDeviceSyncRequest() {
-  ReadDeviceInformation();
-}
 
 CControlUI* CreatePageControl(const CDuiString& tag) {
   if (tag == "HalvorenZodezDevice") return new CHalvorenZodezDevice;

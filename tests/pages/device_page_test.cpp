@@ -9,6 +9,7 @@
 #include "dui/dialog_builder.h"
 #include "dui/label.h"
 #include "dui_test_support.h"
+#include "pages/device_page.h"
 #include "pages/device_pages.h"
 #include "widgets/device_key_button.h"
 #include "widgets/register_widgets.h"
