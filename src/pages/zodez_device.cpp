@@ -2,6 +2,13 @@
 
 namespace zodez {
 
+void CHalvorenZodezDevice::InitPage() {
+  CHalvorenUSBDevice::InitPage();
+  InitKeyPanel();
+  InitLightPanel();
+  InitMacroPanel();
+}
+
 void CHalvorenZodezDevice::OnDeviceConnected() {
   ReadDeviceInformation();
 }

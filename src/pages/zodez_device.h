@@ -1,17 +1,43 @@
 #pragma once
-// The mouse ("HalvorenZodezDevice").
-// Until the kind's own page grows, it shares the base's behaviour: on
-// connection it reads the device information record, and a change reported
-// by the device reads it again.
+// The mouse ("HalvorenZodezDevice"). The page is spread over a few files,
+// one per feature, so each stays small:
+//   zodez_device.cpp           connection, settings, DPI stages, pointer,
+//                              profiles and recoil panels, key info list
+//   zodez_device_keys.cpp      the key assignment panel and staged key edits
+//   zodez_device_lighting.cpp  the lighting panel and the preview
+//   zodez_device_macros.cpp    the macro panel
+// Every change goes through the page's mouse editor, the one zodezctl uses.
 
+#include "editors/mouse_editor.h"
 #include "pages/device_page.h"
 
 namespace zodez {
 
 class CHalvorenZodezDevice : public CHalvorenUSBDevice {
  public:
+  // ------------------------------------------------------ zodez_device.cpp
+  void InitPage() override;
   void OnDeviceConnected() override;
   void OnDeviceSyncRequest() override;
+
+  // ------------------------------------------------- zodez_device_keys.cpp
+  // Sets up "KeySetControlItem" (from InitPage).
+  void InitKeyPanel();
+
+  // --------------------------------------------- zodez_device_lighting.cpp
+  // Sets up "LightControlItem" (from InitPage).
+  void InitLightPanel();
+
+  // ----------------------------------------------- zodez_device_macros.cpp
+  // Sets up "MacroControlItem" (from InitPage).
+  void InitMacroPanel();
+
+ protected:
+  ZodezMouseEditor& Editor() { return m_editor; }
+  const ZodezMouseEditor& Editor() const { return m_editor; }
+
+ private:
+  ZodezMouseEditor m_editor;
 };
 
 }  // namespace zodez
