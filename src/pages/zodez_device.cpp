@@ -9,6 +9,11 @@ void CHalvorenZodezDevice::InitPage() {
   InitMacroPanel();
 }
 
+void CHalvorenZodezDevice::OnPageNotify(TNotifyUI& msg) {
+  if (OnKeyNotify(msg) || OnLightNotify(msg) || OnMacroNotify(msg)) return;
+  CHalvorenUSBDevice::OnPageNotify(msg);
+}
+
 void CHalvorenZodezDevice::OnDeviceConnected() {
   ReadDeviceInformation();
 }

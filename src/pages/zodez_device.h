@@ -19,18 +19,27 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice {
   void InitPage() override;
   void OnDeviceConnected() override;
   void OnDeviceSyncRequest() override;
+  // Offers each notification to the feature files in turn, then handles
+  // the page's own controls.
+  void OnPageNotify(TNotifyUI& msg) override;
 
   // ------------------------------------------------- zodez_device_keys.cpp
   // Sets up "KeySetControlItem" (from InitPage).
   void InitKeyPanel();
+  // True when MSG was the key panel's.
+  bool OnKeyNotify(TNotifyUI& msg);
 
   // --------------------------------------------- zodez_device_lighting.cpp
   // Sets up "LightControlItem" (from InitPage).
   void InitLightPanel();
+  // True when MSG was the lighting panel's.
+  bool OnLightNotify(TNotifyUI& msg);
 
   // ----------------------------------------------- zodez_device_macros.cpp
   // Sets up "MacroControlItem" (from InitPage).
   void InitMacroPanel();
+  // True when MSG was the macro panel's.
+  bool OnMacroNotify(TNotifyUI& msg);
 
  protected:
   ZodezMouseEditor& Editor() { return m_editor; }

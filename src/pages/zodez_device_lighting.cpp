@@ -5,4 +5,8 @@ namespace zodez {
 // The layout holds no "LightControlItem" yet.
 void CHalvorenZodezDevice::InitLightPanel() {}
 
+bool CHalvorenZodezDevice::OnLightNotify(TNotifyUI& /*msg*/) {
+  return false;
+}
+
 }  // namespace zodez
