@@ -123,6 +123,7 @@ endfunction()
 # only. Its seed corpus is fuzz/corpus/NAME when that folder exists.
 function(zodez_fuzz name source)
   add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   zodez_target_flags(${name})

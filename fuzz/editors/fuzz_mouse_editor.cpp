@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_scratch.h"
+
 #include "editors/mouse_editor.h"
 #include "editors/mouse_rules.h"
 #include "protocol/key_panel_fields.h"
@@ -18,22 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& Folder() {
-  static const fs::path folder = [] {
-    std::error_code ec;
-    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "zodez-fuzz-editor-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ::abort();
-    return fs::path(pattern);
-  }();
-  static const struct RemoveAtExit {
-    ~RemoveAtExit() {
-      std::error_code ec;
-      fs::remove_all(folder, ec);
-    }
-  } remove_at_exit;
-  return folder;
-}
+const fs::path& Folder() { return zodez::fuzz::ScratchFolder(); }
 
 class CheckingWriter : public zodez::IMouseDeviceWriter {
  public:

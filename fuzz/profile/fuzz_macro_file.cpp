@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_scratch.h"
+
 #include "profile/json_file.h"
 #include "profile/macro_assignments.h"
 #include "profile/macro_image.h"
@@ -16,14 +18,7 @@
 
 namespace {
 
-const std::filesystem::path& LibraryFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zodez-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
+const std::filesystem::path& LibraryFolder() { return zodez::fuzz::ScratchFolder(); }
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_scratch.h"
+
 #include "profile/keyboard_profiledata.h"
 #include "profile/profile_conversion.h"
 #include "profile/re6533_profiledata.h"
@@ -18,23 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& Folder() {
-  // Memory-backed where available: every save syncs the file to disk.
-  static const fs::path folder = [] {
-    std::error_code ec;
-    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "zodez-fuzz-profile-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ::abort();
-    return fs::path(pattern);
-  }();
-  static const struct RemoveAtExit {
-    ~RemoveAtExit() {
-      std::error_code ec;
-      fs::remove_all(folder, ec);
-    }
-  } remove_at_exit;
-  return folder;
-}
+const fs::path& Folder() { return zodez::fuzz::ScratchFolder(); }
 
 void WriteBytes(const fs::path& file, const uint8_t* data, size_t size) {
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "fuzz_scratch.h"
+
 #include "profile/json_file.h"
 #include "profile/profile_list.h"
 
@@ -19,37 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every input writes a few files atomically (with fsync), which is cheap on a
-// memory file system and slow on a disk.
-fs::path ScratchFolder() {
-  std::error_code error;
-  return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-}
-
-// A scratch folder holding the default document, removed when the run ends.
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    std::string pattern = (ScratchFolder() / "zodez-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) abort();
-    path_ = pattern;
-    std::ofstream(path_ / "default.Json") << R"({"Device":[{"KeyList":[]}]})";
-  }
-  ~ScratchRoot() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  ScratchRoot(const ScratchRoot&) = delete;
-  ScratchRoot& operator=(const ScratchRoot&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
+// The scratch folder, holding the default document.
 const fs::path& Root() {
-  static const ScratchRoot root;
-  return root.path();
+  static const bool seeded = [] {
+    std::ofstream(zodez::fuzz::ScratchFolder() / "default.Json") << R"({"Device":[{"KeyList":[]}]})";
+    return true;
+  }();
+  (void)seeded;
+  return zodez::fuzz::ScratchFolder();
 }
 
 void Check(bool condition) {
