@@ -388,7 +388,8 @@ TEST_F(KeyPanelTest, StagedEditsAreDroppedOnlyWhenTheUserAgrees) {
   EXPECT_EQ(panel_->CurrentTab(), KeyPanelTab::kDefault);
   // A profile switch asks the same question.
   ASSERT_TRUE(Pick("keyset_function_combo", 8));
-  ASSERT_TRUE(Pick("keyset_system_combo", 0));
+  ASSERT_TRUE(Pick("keyset_system_combo", 2));
+  ASSERT_TRUE(page_->Editor().HasStagedKeys());
   dialogs_.answer = false;
   EXPECT_FALSE(page_->ConfirmDropStagedKeys());
   EXPECT_TRUE(page_->Editor().HasStagedKeys());
