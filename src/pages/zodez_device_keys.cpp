@@ -23,7 +23,6 @@ void CHalvorenZodezDevice::InitKeyPanel() {
   m_keyView = dynamic_cast<IKeyPanelView*>(FindInPage(kKeyPanelName));
   if (!m_keyView) return;
   m_keyView->InitKeyPanel(GetDeviceKind() != 0 ? GetDeviceKind() : kDeviceMouse, GetKeyCount());
-  m_keyView->SetMacroNames(Editor().MacroNames());
 }
 
 bool CHalvorenZodezDevice::OnKeyNotify(TNotifyUI& msg) {
@@ -70,6 +69,8 @@ void CHalvorenZodezDevice::SelectKey(int index) {
     if (CDeviceKeyButtonUI* button = GetHotSpotButton(i)) button->SetKeyImageHidden(i == index ? 0 : 1);
   }
   if (!m_keyView) return;
+  // The macro library may have changed since (a macro deleted or renamed).
+  m_keyView->SetMacroNames(Editor().MacroNames());
   m_keyView->ShowKeySet(true);
   m_keyView->ShowEntry(keys[static_cast<std::size_t>(index)]);
 }

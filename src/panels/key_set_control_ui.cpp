@@ -383,12 +383,15 @@ KeyPanelCommand CKeySetControlUI::HandleNotify(TNotifyUI& msg) {
   }
   if (msg.sType == "itemselect") {
     if (name == kFunctionCombo) {
-      // Only the tab changes; the keyboard tab starts empty.
+      // Only the tab changes, its fields showing what they would build;
+      // the keyboard tab starts empty.
       const KeyPanelTab tab = CurrentTab();
-      SelectTab(tab);
       if (tab == KeyPanelTab::kKeyboard) {
+        SelectTab(tab);
         ClearKeyboardField();
         SelectModifierCheck(-1);
+      } else {
+        ShowFields(ReadFields());
       }
       return KeyPanelCommand::kHandled;
     }

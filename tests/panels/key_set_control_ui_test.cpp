@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <filesystem>
@@ -47,7 +48,7 @@ constexpr const char* kLayout = R"(<Window size="1180,560">
   <Font id="7" name="Noto Sans" size="14"/>
   <Font id="8" name="Noto Sans" size="12"/>
   <HalvorenZodezDevice inset="16,16,16,16" childpadding="16" bkcolor="#FF15181D">
-    <SelectPanel name="device_key_panel" width="200">
+    <SelectPanel name="device_key_panel" width="246">
       <DeviceKeyButton name="key_0" float="true" pos="10,10,90,90"/>
       <DeviceKeyButton name="key_1" float="true" pos="100,10,180,90"/>
       <DeviceKeyButton name="key_2" float="true" pos="10,100,90,180"/>
@@ -99,8 +100,9 @@ class FakeDialogs : public IKeyDialogs {
 
 class KeyPanelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UseSkin();
+  void SetUp() override { Start("en"); }
+  void Start(const QString& language) {
+    UseSkin(language);
     RegisterCustomWidgets();
     std::string error;
     bus_ = CreateEmulatedBus("mouse", error);
@@ -212,8 +214,8 @@ TEST_F(KeyPanelTest, EachCodeShowsItsTabAndOnlyItsControls) {
                           "keyset_mousedpi_combo",     "keyset_mousefire_interval_edit", "keyset_keyboard_text_edit",
                           "keyset_media_combo",        "keyset_system_combo",        "keyset_macro_over_combo",
                           "keyset_gunkey_combo",       "keyset_combokey_combo"};
-  panel_->SetMacroNames({"only"});
   ASSERT_TRUE(ui_->Click("key_1"));
+  panel_->SetMacroNames({"only"});
   for (const Shown& c : cases) {
     panel_->ShowEntry({1, c.code, 1, K(0x10, 0x01, 0x00)});
     EXPECT_EQ(static_cast<int>(panel_->CurrentTab()), c.tab) << c.code.ToInteger();
@@ -396,8 +398,8 @@ TEST_F(KeyPanelTest, StagedEditsAreDroppedOnlyWhenTheUserAgrees) {
 }
 
 TEST_F(KeyPanelTest, AMacroPastTheLibraryBuildsTheDefault) {
-  panel_->SetMacroNames({"one", "two"});
   ASSERT_TRUE(ui_->Click("key_1"));
+  panel_->SetMacroNames({"one", "two"});
   panel_->ShowEntry({1, K(0x71, 0x01, 0x0A), 1, K(0x10, 0x02, 0x00)});
   EXPECT_TRUE(Usable("keyset_macro_cycle_edit"));
   EXPECT_EQ(Text("keyset_macro_cycle_edit"), "10");
@@ -410,6 +412,37 @@ TEST_F(KeyPanelTest, AMacroPastTheLibraryBuildsTheDefault) {
   EXPECT_EQ(dynamic_cast<CComboUI*>(ui_->Find("keyset_macro_combo"))->GetCurSel(), -1);
   EXPECT_EQ(Built(), K(0x10, 0x02, 0x00));
 }
+
+// Every function tab in every language: texts fit, controls stay inside the
+// panel. With ZODEZ_PANEL_PNG set to a folder each tab is written there.
+class KeyPanelLookTest : public KeyPanelTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override { Start(GetParam()); }
+};
+
+TEST_P(KeyPanelLookTest, EveryTabFits) {
+  const QString out = qEnvironmentVariable("ZODEZ_PANEL_PNG");
+  const QString language = GetParam();
+  if (!out.isEmpty()) {
+    EXPECT_TRUE(Grab(host_->GetPaintManager()).save(QDir(out).filePath("keys_none_" + language + ".png")));
+  }
+  EXPECT_EQ(LookProblems(panel_), QStringList());
+  ASSERT_TRUE(ui_->Click("key_1"));
+  panel_->SetMacroNames({"Reload", "Burst"});
+  for (int tab = 0; tab < kKeyPanelTabCount; ++tab) {
+    ASSERT_TRUE(Pick("keyset_function_combo", tab) || tab == 0);
+    if (tab == static_cast<int>(KeyPanelTab::kMacro)) {
+      ASSERT_TRUE(Pick("keyset_macro_over_combo", 4));
+    }
+    const QImage image = Grab(host_->GetPaintManager());
+    EXPECT_EQ(LookProblems(panel_), QStringList()) << "tab " << tab;
+    if (!out.isEmpty()) {
+      EXPECT_TRUE(image.save(QDir(out).filePath(QString("keys_%1_%2.png").arg(tab).arg(language))));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, KeyPanelLookTest, ::testing::Values("en", "zh_CN", "zh_TW"));
 
 }  // namespace
 }  // namespace zodez::test
