@@ -340,6 +340,22 @@ TEST_F(KeyPanelTest, TheOnlyLeftClickIsRefusedUntilAnotherButtonClicks) {
   EXPECT_EQ(dialogs_.told.size(), 1);
 }
 
+// A profile whose key list is shorter than the picture's hot-spots: the
+// hot-spots past it select nothing.
+TEST_F(KeyPanelTest, HotSpotsPastTheKeyListSelectNothing) {
+  std::ofstream(profile_) << R"({"Device":[{"KeyList":[{"Assignment":1048832,"DefaultAssignment":1048832},)"
+                             R"({"Assignment":1049088,"DefaultAssignment":1049088}]}]})";
+  ASSERT_TRUE(page_->Editor().Reload());
+  ASSERT_EQ(page_->Editor().Keys().size(), 2u);
+  ASSERT_TRUE(ui_->Click("key_4"));
+  EXPECT_EQ(page_->GetSelectedKey(), -1);
+  EXPECT_FALSE(panel_->KeySetShown());
+  EXPECT_TRUE(dialogs_.told.isEmpty());
+  ASSERT_TRUE(ui_->Click("key_1"));
+  EXPECT_EQ(page_->GetSelectedKey(), 1);
+  EXPECT_EQ(panel_->Entry().current, K(0x10, 0x02, 0x00));
+}
+
 TEST_F(KeyPanelTest, AMediaKeyIsStagedUntilSavedToTheMouse) {
   const Bytes before = ForwardButtonSlot();
   ASSERT_TRUE(ui_->Click("key_3"));
