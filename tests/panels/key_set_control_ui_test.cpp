@@ -48,7 +48,7 @@ constexpr const char* kLayout = R"(<Window size="1180,560">
   <Font id="7" name="Noto Sans" size="14"/>
   <Font id="8" name="Noto Sans" size="12"/>
   <HalvorenZodezDevice inset="16,16,16,16" childpadding="16" bkcolor="#FF15181D">
-    <SelectPanel name="device_key_panel" width="246">
+    <SelectPanel name="device_key_panel" width="500">
       <DeviceKeyButton name="key_0" float="true" pos="10,10,90,90"/>
       <DeviceKeyButton name="key_1" float="true" pos="100,10,180,90"/>
       <DeviceKeyButton name="key_2" float="true" pos="10,100,90,180"/>

@@ -73,7 +73,9 @@ QStringList LookProblems(CControlUI* panel) {
     if (c == panel || !c->IsShownInTree() || dynamic_cast<IListItemUI*>(c)) return false;
     const RECT& rc = c->GetPos();
     if (!Inside(rc, panel->GetPos())) problems.append(c->GetName() + " lies outside its panel");
-    if (auto* label = dynamic_cast<CLabelUI*>(c); label && !label->GetText().isEmpty()) {
+    // Wrapped texts take more lines instead of more width.
+    auto* label = dynamic_cast<CLabelUI*>(c);
+    if (label && !label->GetText().isEmpty() && !(label->GetTextStyle() & DT_WORDBREAK)) {
       const RECT& pad = label->GetTextPadding();
       if (label->MeasureTextWidth() > rc.Width() - pad.left - pad.right) {
         problems.append(QString("\"%1\" does not fit %2").arg(label->GetText(), c->GetName()));
