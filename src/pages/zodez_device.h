@@ -10,6 +10,7 @@
 
 #include "editors/mouse_editor.h"
 #include "pages/device_page.h"
+#include "pages/key_panel_view.h"
 
 namespace zodez {
 
@@ -26,8 +27,23 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice {
   // ------------------------------------------------- zodez_device_keys.cpp
   // Sets up "KeySetControlItem" (from InitPage).
   void InitKeyPanel();
-  // True when MSG was the key panel's.
+  // True when MSG was the key panel's, a key hot-spot's, or a function tab
+  // switch the user called off to keep staged key edits.
   bool OnKeyNotify(TNotifyUI& msg);
+  // Where the key glue tells "message_text_6" and asks before dropping
+  // staged key edits (the window's message boxes); not owned. Without it
+  // the only left click is still refused, silently, and a tab switch keeps
+  // the staged edits.
+  void SetKeyDialogs(IKeyDialogs* dialogs) { m_keyDialogs = dialogs; }
+  // Before anything that reloads the profile (profile switch, re-apply,
+  // defaults): true when nothing is staged or the user agreed to drop the
+  // staged key edits, or could not be asked (they are dropped then).
+  bool ConfirmDropStagedKeys();
+  // After the editor reloaded the profile: the panel shows the selected
+  // key's code as the profile holds it, marked saved.
+  void RefreshKeyPanel();
+  // Selects key INDEX for editing; the panel shows its function.
+  void SelectKey(int index) override;
 
   // --------------------------------------------- zodez_device_lighting.cpp
   // Sets up "LightControlItem" (from InitPage).
@@ -47,6 +63,17 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice {
 
  private:
   ZodezMouseEditor m_editor;
+
+  // ------------------------------------------------- zodez_device_keys.cpp
+  void OnKeyHotSpot(int index);
+  void StageSelectedKey();
+  void CommitStagedKeys();
+  void CancelStagedKeys();
+  // A function tab other than the keys' was picked while key edits are
+  // staged: true when the user keeps them (the keys tab stays).
+  bool KeepKeysTab();
+  IKeyPanelView* m_keyView = nullptr;
+  IKeyDialogs* m_keyDialogs = nullptr;
 };
 
 }  // namespace zodez

@@ -1,6 +1,7 @@
 #include "panels/panel_factory.h"
 
 #include "panels/device_profile_ui.h"
+#include "panels/key_set_control_ui.h"
 #include "panels/shoot_control_ui.h"
 
 namespace zodez {
@@ -17,12 +18,14 @@ void RegisterPanels() {
   CControlFactory& factory = CControlFactory::GetInstance();
   factory.RegistControl("CDeviceProfileUI", &Create<CDeviceProfileUI>);
   factory.RegistControl("CShootControlUI", &Create<CShootControlUI>);
+  factory.RegistControl("CKeySetControlUI", &Create<CKeySetControlUI>);
 }
 
 CControlUI* CreatePanelTree(const CDuiString& className, IDialogBuilderCallback* callback,
                             CPaintManagerUI* manager) {
   const char* file = className == "DeviceProfileUI"        ? "XML/CustomControlXML/DeviceProfile.xml"
                      : className == "ShootKeySetControlUI" ? "XML/CustomControlXML/ShootControl.xml"
+                     : className == "KeySetControlUI"      ? "XML/CustomControlXML/KeySetControl.xml"
                                                            : nullptr;
   if (!file) return nullptr;
   CDialogBuilder builder;

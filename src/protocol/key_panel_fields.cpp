@@ -107,6 +107,21 @@ std::optional<std::size_t> KeyRowOfUsage(uint8_t usage) {
   return std::nullopt;
 }
 
+std::optional<KeyPanelFields> CaptureKey(KeyPanelFields fields, uint8_t scanCode, bool extended) {
+  const std::optional<std::size_t> row = KeyForScanCode(scanCode, extended);
+  if (!row) return std::nullopt;
+  const KeyAssignment code = KeyboardKeyTable()[*row].code;
+  if (code.functionClass != kKeyboardKey) return std::nullopt;
+  fields.tab = KeyPanelTab::kKeyboard;
+  if (*row < kModifierRows) {
+    fields.modifiers = ModifierBitsOfCheck(ModifierCheckOf(code.p1));
+  } else {
+    if (!SingleModifier(fields.modifiers)) fields.modifiers = 0;
+    fields.keyUsage = code.p2;
+  }
+  return fields;
+}
+
 int PanelNumber(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   long long value = 0;

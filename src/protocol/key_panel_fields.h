@@ -91,6 +91,14 @@ uint8_t ModifierBitsOfCheck(int check);
 // on, plain keys); none when no row names it.
 std::optional<std::size_t> KeyRowOfUsage(uint8_t usage);
 
+// A key pressed in the keyboard field, named by its scan code and extended
+// flag. A modifier selects its check (right-hand ones the same check as
+// left-hand ones) and keeps the key; a plain key takes the field and keeps
+// the modifier. The fields move to the keyboard tab. None for a key no row
+// of the capture table names, or whose row is not a keyboard key: the
+// fields stay as they were.
+std::optional<KeyPanelFields> CaptureKey(KeyPanelFields fields, uint8_t scanCode, bool extended);
+
 // A field typed as decimal text: no number gives 0, a number too large for
 // an int saturates, a minus sign gives 0.
 int PanelNumber(std::string_view text);

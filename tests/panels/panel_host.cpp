@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include "dui/font_folder.h"
+#include "dui/label.h"
+#include "dui/list.h"
 #include "dui/resource_manager.h"
 #include "dui_test_support.h"
 #include "panels/panel_factory.h"
@@ -47,14 +49,41 @@ CShootControlUI* PanelHost::Shoot() {
   return dynamic_cast<CShootControlUI*>(m_pm.FindControl("ShootControlItem"));
 }
 
-QImage PanelHost::Grab() {
-  const SIZE size = m_pm.GetInitSize();
-  m_pm.Layout(size);
+QImage PanelHost::Grab() { return test::Grab(m_pm); }
+
+QImage Grab(CPaintManagerUI& manager) {
+  const SIZE size = manager.GetInitSize();
+  manager.Layout(size);
   QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
   QPainter painter(&image);
-  m_pm.Paint(painter, {0, 0, size.cx, size.cy});
+  manager.Paint(painter, {0, 0, size.cx, size.cy});
   return image;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+QStringList LookProblems(CControlUI* panel) {
+  QStringList problems;
+  panel->Walk([&](CControlUI* c) {
+    // A combo's entries are laid out in its drop-down, not in the panel.
+    if (c == panel || !c->IsShownInTree() || dynamic_cast<IListItemUI*>(c)) return false;
+    const RECT& rc = c->GetPos();
+    if (!Inside(rc, panel->GetPos())) problems.append(c->GetName() + " lies outside its panel");
+    // Wrapped texts take more lines instead of more width.
+    auto* label = dynamic_cast<CLabelUI*>(c);
+    if (label && !label->GetText().isEmpty() && !(label->GetTextStyle() & DT_WORDBREAK)) {
+      const RECT& pad = label->GetTextPadding();
+      if (label->MeasureTextWidth() > rc.Width() - pad.left - pad.right) {
+        problems.append(QString("\"%1\" does not fit %2").arg(label->GetText(), c->GetName()));
+      }
+    }
+    return false;
+  });
+  return problems;
 }
 
 void UseSkin(const QString& code) {

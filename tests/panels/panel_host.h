@@ -75,6 +75,13 @@ class PanelHost : public WindowImplBase {
   CDuiString GetSkinFile() override;
 };
 
+// Whether INNER lies inside OUTER.
+bool Inside(const RECT& inner, const RECT& outer);
+// Texts wider than their control, and controls outside PANEL.
+QStringList LookProblems(CControlUI* panel);
+// MANAGER's window as painted now.
+QImage Grab(CPaintManagerUI& manager);
+
 // The real skin and its language CODE; the panels' classes registered;
 // the program's fonts from the build's Font folder.
 void UseSkin(const QString& code = "en");

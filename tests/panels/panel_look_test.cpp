@@ -20,30 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Inside(const RECT& inner, const RECT& outer) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
-// Texts wider than their control, and controls outside PANEL.
-QStringList LookProblems(CControlUI* panel) {
-  QStringList problems;
-  panel->Walk([&](CControlUI* c) {
-    // A combo's entries are laid out in its drop-down, not in the panel.
-    if (c == panel || !c->IsShownInTree() || dynamic_cast<IListItemUI*>(c)) return false;
-    const RECT& rc = c->GetPos();
-    if (!Inside(rc, panel->GetPos())) problems.append(c->GetName() + " lies outside its panel");
-    if (auto* label = dynamic_cast<CLabelUI*>(c); label && !label->GetText().isEmpty()) {
-      const RECT& pad = label->GetTextPadding();
-      if (label->MeasureTextWidth() > rc.Width() - pad.left - pad.right) {
-        problems.append(QString("\"%1\" does not fit %2").arg(label->GetText(), c->GetName()));
-      }
-    }
-    return false;
-  });
-  return problems;
-}
-
 class PanelLookTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PanelLookTest, TextsFitAndControlsStayInTheirPanels) {

@@ -202,6 +202,40 @@ TEST(KeyPanelFields, TabChoiceFollowsTheClassAndTheDefault) {
   EXPECT_EQ(FieldsOfCode(K(0x20, 0x00, 0xF0), kDefault, 0).keyUsage, 0);
 }
 
+// Keys pressed in the keyboard field, one after the other, and the code
+// the field builds after each.
+TEST(KeyPanelFields, CapturedKeysBuildTheKeyboardCode) {
+  struct Press {
+    uint8_t scan;
+    bool extended;
+    const char* code;  // after the press; the previous one when the key is ignored
+  };
+  struct Sequence {
+    const char* what;
+    std::vector<Press> presses;
+  };
+  const Sequence sequences[] = {
+      {"Ctrl then A", {{0x1D, false, "20 01 00"}, {0x1E, false, "20 01 04"}}},
+      {"A then Ctrl keeps the key", {{0x1E, false, "20 00 04"}, {0x1D, false, "20 01 04"}}},
+      {"right Ctrl selects the Ctrl check", {{0x1D, true, "20 01 00"}, {0x1E, false, "20 01 04"}}},
+      {"right Shift then right Alt: the last modifier wins", {{0x36, true, "20 02 00"}, {0x38, true, "20 04 00"}}},
+      {"keypad Enter is not Enter", {{0x1C, true, "20 00 58"}, {0x1C, false, "20 00 28"}}},
+      {"a key with no row changes nothing", {{0x1E, false, "20 00 04"}, {0x59, false, "20 00 04"}, {0x1E, true, "20 00 04"}}},
+  };
+  for (const Sequence& s : sequences) {
+    KeyPanelFields f = Tab(KeyPanelTab::kMacro);  // capture moves the fields to the keyboard tab
+    KeyAssignment code = kDefault;
+    for (const Press& p : s.presses) {
+      if (const auto captured = CaptureKey(f, p.scan, p.extended)) {
+        f = *captured;
+        code = CodeOfFields(f, kDefault, kMacros);
+      }
+      EXPECT_EQ(Hex(code), p.code) << s.what;
+    }
+    EXPECT_EQ(f.tab, KeyPanelTab::kKeyboard) << s.what;
+  }
+}
+
 TEST(KeyPanelFields, TypedNumbers) {
   const std::pair<const char*, int> cases[] = {{"12", 12}, {"", 0},   {"abc", 0},   {"-5", 0}, {" 7", 7},
                                                {"99999999999999999999", INT_MAX}, {"3x", 3}};
