@@ -233,7 +233,7 @@ int Show(CommandContext& context) {
     return kExitOk;
   }
   auto& os = context.out.Stream();
-  os << "Profile: " << profile.Entry().name << "\nRecord slot: " << state->slot
+  os << "Profile: " << profile.Entry().name << "\nRecord slot: " << int{state->slot}
      << "\nLighting (keyboard): " << Sentence(json["lighting"]) << "\nLighting (profile): " << Sentence(json["profileLighting"])
      << "\nOptions (keyboard): " << OptionsSentence(json["options"])
      << "\nOptions (profile): " << OptionsSentence(json["profileOptions"]) << "\nKey repeat (profile): delay step "
