@@ -123,8 +123,7 @@ class KeyboardProfile {
   const ProfileEntry& Entry() const { return list_.Selected(); }
   // Changes go to the keyboard from now on; the slot of each key comes from
   // the slot memory of the config folder.
-  void Attach(Session& session, KeyboardLink& link) {
-    session.NoteDeviceWrite();
+  void Attach(KeyboardLink& link) {
     editor_.SetProtocol(&link.Protocol());
     const KeySlotMemory memory(paths_.ConfigFolder() / kButtonSlotMemoryFile);
     editor_.SettleSlots(memory, ButtonSlotModel(link.Device().row.vendorId, link.Device().row.productId));
@@ -213,7 +212,7 @@ int Show(CommandContext& context) {
   context.session.RequireDeviceOwnership();
   KeyboardLink link(context.session);
   KeyboardProfile profile(context.session.Paths());
-  profile.Attach(context.session, link);
+  profile.Attach(link);
   KeyboardEditor& editor = profile.Editor();
   const auto state = link.Protocol().ReadKeyboardState(editor.Light());
   if (!state) throw CliError(kExitDeviceFailed, "the keyboard did not answer the settings record read; replug it");
@@ -260,14 +259,15 @@ int SetKey(CommandContext& context, const CommandWords& words) {
   KeyboardEditor& editor = profile.Editor();
   const std::vector<std::string> names = editor.MacroNames();
   if (words.Size() == 2) {
-    profile.Attach(context.session, link);
+    profile.Attach(link);
     context.out.Report(PositionWord(position) + ": " + KeyFunctionSyntax(editor.Keys()[position].current, names) + ".",
                        KeyJson(position, editor.Keys()[position], link.Protocol(), names));
     return kExitOk;
   }
   const KeyAssignment code =
       ParseKeyFunction(words[2], {names, KeyboardPositions()[position].factoryCode});
-  profile.Attach(context.session, link);
+  profile.Attach(link);
+  context.session.NoteDeviceWrite();
   RequireKept(editor.SetKey(position, code), profile, "the key table");
   const Json::Value json = KeyJson(position, editor.Keys()[position], link.Protocol(), names);
   std::string sentence = "Key " + PositionWord(position) + " set to " + FunctionName(code, names) + " [" +
@@ -310,7 +310,7 @@ int SetLighting(CommandContext& context, CommandWords words) {
   context.session.RequireDeviceOwnership();
   KeyboardLink link(context.session);
   KeyboardProfile profile(context.session.Paths());
-  profile.Attach(context.session, link);
+  profile.Attach(link);
   KeyboardEditor& editor = profile.Editor();
   LightSettings light = editor.Light();
   light.mode = mode;
@@ -319,6 +319,7 @@ int SetLighting(CommandContext& context, CommandWords words) {
   if (newEffect) light.effect = *newEffect;
   if (newMulticolor) light.multiColor = *newMulticolor ? 1 : 0;
   if (newColor) std::tie(light.red, light.green, light.blue) = std::tuple((*newColor)[0], (*newColor)[1], (*newColor)[2]);
+  context.session.NoteDeviceWrite();
   RequireKept(editor.SetLight(light), profile, "the settings record");
   const Json::Value json = LightJson(editor.Light());
   context.out.Report("Lighting set: " + Sentence(json) + ".", json);
@@ -342,7 +343,8 @@ int SetOption(CommandContext& context, const CommandWords& words) {
   context.session.RequireDeviceOwnership();
   KeyboardLink link(context.session);
   KeyboardProfile profile(context.session.Paths());
-  profile.Attach(context.session, link);
+  profile.Attach(link);
+  context.session.NoteDeviceWrite();
   RequireKept(profile.Editor().SetOption(option, value), profile, "the settings record");
   const Json::Value json = OptionsJson(profile.Editor().System().options);
   context.out.Report("Options set: " + OptionsSentence(json) + ".", json);
