@@ -45,33 +45,52 @@ ButtonSlotMap MatchButtonSlots(std::span<const std::uint8_t> keyTable, std::size
   return map;
 }
 
-std::optional<ButtonSlotMap> ButtonSlotMemory::Recall(const std::string& model, std::size_t slotCount) const {
-  const Json::Value slots = JsonMember(ReadJsonDocument(file_), model.c_str());
-  if (JsonArraySize(slots) != ZodezFactoryButtons().size()) return std::nullopt;
-  ButtonSlotMap map;
-  for (std::size_t key = 0; key < slotCount; ++key) map[static_cast<int>(key)] = zodez_layout::kNoSlot;
+std::optional<std::vector<int>> RecallSlotList(const std::filesystem::path& file, const std::string& model,
+                                               std::size_t positions, std::size_t slotCount, bool noneAllowed) {
+  const Json::Value slots = JsonMember(ReadJsonDocument(file), model.c_str());
+  if (JsonArraySize(slots) != positions) return std::nullopt;
+  std::vector<int> list;
   std::vector<bool> taken(slotCount, false);
-  for (Json::ArrayIndex b = 0; b < slots.size(); ++b) {
-    const std::int64_t slot = JsonInt(slots[b], -1);
+  for (Json::ArrayIndex p = 0; p < slots.size(); ++p) {
+    const std::int64_t slot = JsonInt(slots[p], -2);
+    if (slot == kNoRememberedSlot && noneAllowed) {
+      list.push_back(kNoRememberedSlot);
+      continue;
+    }
     if (slot < 0 || static_cast<std::size_t>(slot) >= slotCount || taken[static_cast<std::size_t>(slot)]) {
       return std::nullopt;
     }
     taken[static_cast<std::size_t>(slot)] = true;
-    map[static_cast<int>(b)] = static_cast<int>(slot);
+    list.push_back(static_cast<int>(slot));
   }
+  return list;
+}
+
+bool RememberSlotList(const std::filesystem::path& file, const std::string& model, const std::vector<int>& slots) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  Json::Value document = ReadJsonDocument(file);
+  if (!document.isObject()) document = Json::objectValue;
+  Json::Value list = Json::arrayValue;
+  for (int slot : slots) list.append(slot);
+  document[model] = list;
+  return wirtejsonFile(file, document) == kJsonWritten;
+}
+
+std::optional<ButtonSlotMap> ButtonSlotMemory::Recall(const std::string& model, std::size_t slotCount) const {
+  const auto list = RecallSlotList(file_, model, ZodezFactoryButtons().size(), slotCount, false);
+  if (!list) return std::nullopt;
+  ButtonSlotMap map;
+  for (std::size_t key = 0; key < slotCount; ++key) map[static_cast<int>(key)] = zodez_layout::kNoSlot;
+  for (std::size_t b = 0; b < list->size(); ++b) map[static_cast<int>(b)] = (*list)[b];
   return map;
 }
 
 bool ButtonSlotMemory::Remember(const std::string& model, const ButtonSlotMap& map) const {
   if (!EveryButtonMapped(map)) return false;
-  std::error_code error;
-  std::filesystem::create_directories(file_.parent_path(), error);
-  Json::Value document = ReadJsonDocument(file_);
-  if (!document.isObject()) document = Json::objectValue;
-  Json::Value slots = Json::arrayValue;
-  for (std::size_t b = 0; b < ZodezFactoryButtons().size(); ++b) slots.append(map.at(static_cast<int>(b)));
-  document[model] = slots;
-  return wirtejsonFile(file_, document) == kJsonWritten;
+  std::vector<int> slots;
+  for (std::size_t b = 0; b < ZodezFactoryButtons().size(); ++b) slots.push_back(map.at(static_cast<int>(b)));
+  return RememberSlotList(file_, model, slots);
 }
 
 ButtonSlotMap ButtonSlotMemory::Choose(const std::string& model, const ButtonSlotMap& factoryMap,

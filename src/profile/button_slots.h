@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "protocol/key_assignment.h"
 #include "protocol/zodez_layout.h"
@@ -35,6 +36,17 @@ bool EveryButtonMapped(const ButtonSlotMap& map);
 // without a slot hold kNoSlot, as in BuildButtonSlotMap.
 ButtonSlotMap MatchButtonSlots(std::span<const std::uint8_t> keyTable, std::size_t slotCount,
                                std::span<const KeyListEntry> keys);
+
+// The slot list kept for one model in the slot memory file (the mouse's
+// buttons, a keyboard's key positions): one entry per position, each slot
+// below slotCount at most once; kNoRememberedSlot for a position without a
+// slot where noneAllowed. None when the model has no valid list.
+inline constexpr int kNoRememberedSlot = -1;
+std::optional<std::vector<int>> RecallSlotList(const std::filesystem::path& file, const std::string& model,
+                                               std::size_t positions, std::size_t slotCount, bool noneAllowed);
+// Keeps SLOTS for MODEL beside the other models' lists; false when the file
+// cannot be written.
+bool RememberSlotList(const std::filesystem::path& file, const std::string& model, const std::vector<int>& slots);
 
 // The remembered maps, one per model, in one JSON file.
 class ButtonSlotMemory {

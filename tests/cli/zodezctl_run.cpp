@@ -36,10 +36,11 @@ CtlSandbox::~CtlSandbox() {
 
 std::filesystem::path CtlSandbox::MouseFolder() const { return root_ / "data" / "TZ610 Dozuzu Zodez" / "zodez"; }
 
-RunResult CtlSandbox::RunRaw(const std::vector<std::string>& args) const {
+RunResult CtlSandbox::RunRaw(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) const {
   // The parent's environment without the folders and display the sandbox sets.
   const auto replaced = [](const std::string& entry) {
-    for (const char* name : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "DISPLAY=", "HOME="})
+    for (const char* name :
+         {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "DISPLAY=", "HOME=", "GSETTINGS_BACKEND="})
       if (entry.rfind(name, 0) == 0) return true;
     return false;
   };
@@ -50,6 +51,9 @@ RunResult CtlSandbox::RunRaw(const std::vector<std::string>& args) const {
   env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
   env.push_back("XDG_RUNTIME_DIR=" + RuntimeFolder().string());
   env.push_back("HOME=" + root_.string());
+  // Desktop settings a command applies stay in the process.
+  env.push_back("GSETTINGS_BACKEND=memory");
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 
   std::vector<char*> argv{const_cast<char*>(ZODEZCTL_PATH)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

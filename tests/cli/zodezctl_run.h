@@ -26,8 +26,9 @@ class CtlSandbox {
   std::filesystem::path RuntimeFolder() const { return root_ / "run"; }
   std::filesystem::path MouseFolder() const;
 
-  // zodezctl ARGS as given.
-  RunResult RunRaw(const std::vector<std::string>& args) const;
+  // zodezctl ARGS as given; GSettings on its memory backend. extraEnv
+  // entries ("DISPLAY=:5") are added to the environment.
+  RunResult RunRaw(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) const;
   // zodezctl --emulate mouse --emulator-state s.bin ARGS.
   RunResult Run(const std::vector<std::string>& args) const;
 

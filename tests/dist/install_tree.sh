@@ -27,7 +27,7 @@ app="$prefix/share/zodez"
 [ -f "$app/skin/skin.xml" ] || fail "share/zodez/skin/skin.xml is missing"
 [ -d "$app/skin/lang" ] || fail "share/zodez/skin/lang is missing"
 [ ! -e "$prefix/bin/skin" ] || fail "bin/skin would make the program treat bin/ as a build tree"
-for file in zodez.Json ZodezPad.Json HD.Json Language.config; do
+for file in zodez.Json ZodezPad.Json HD.Json keyboard.Json keyboard8250.Json Language.config; do
   [ -f "$app/DefaultData/$file" ] || fail "share/zodez/DefaultData/$file is missing"
 done
 [ -d "$app/Font" ] || fail "share/zodez/Font is missing"

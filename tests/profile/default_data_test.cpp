@@ -6,6 +6,8 @@
 
 #include "protocol/zodez_layout.h"
 #include "profile/json_file.h"
+#include "profile/keyboard_profiledata.h"
+#include "protocol/keyboard_layout.h"
 #include "profile/profile_paths.h"
 #include "profile/re6533_profiledata.h"
 #include "profile/zodez_profiledata.h"
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 fs::path DataFile(const char* name) { return fs::path(ZODEZ_SOURCE_DIR) / "data" / name; }
 
 TEST(DefaultDataTest, EveryKindHasTheSharedSections) {
-  for (const char* name : {"zodez.Json", "ZodezPad.Json", "HD.Json"}) {
+  for (const char* name : {"zodez.Json", "ZodezPad.Json", "HD.Json", "keyboard.Json", "keyboard8250.Json"}) {
     SCOPED_TRACE(name);
     const Json::Value doc = ReadJsonDocument(DataFile(name));
     ASSERT_TRUE(IsProfileDocument(doc));
@@ -82,6 +84,29 @@ TEST(DefaultDataTest, HeadsetDefaultsHoldTwelvePresetCurvesAndTheAudioSettings) 
   EXPECT_EQ(profile.ReadEqCurve(1), (EqCurve{7, 11, 2, -3, -1, 4, 9, 12, 9, 5}));
   EXPECT_EQ(profile.ReadEqCurve(12), (EqCurve{2, 1, -2, -4, -8, 4, 12, 16, 18, 15}));
   EXPECT_TRUE(profile.ReadCustomEqNames().empty());
+}
+
+TEST(DefaultDataTest, KeyboardDefaultsHoldTheFactoryKeysOptionsAndAColourGroup) {
+  for (const char* name : {"keyboard.Json", "keyboard8250.Json"}) {
+    SCOPED_TRACE(name);
+    CKeyboardProfiledata profile;
+    profile.SetDefaultDocumentPath(DataFile(name));
+    profile.LoadDeviceSection(DataFile(name));
+    const std::vector<KeyListEntry> keys = profile.ReadKeyList();
+    ASSERT_EQ(keys.size(), keyboard_layout::kKeyPositions);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      EXPECT_EQ(keys[k].defaultCode, KeyboardPositions()[k].factoryCode) << k;
+      EXPECT_EQ(keys[k].current, keys[k].defaultCode) << k;
+    }
+    const KeyboardSystemWords words = profile.ReadKeyboardSystemSettings();
+    EXPECT_LE(words[1] >> 16, 3u);             // polling option
+    EXPECT_LE(words[0] >> 16, 3u);             // repeat delay step
+    EXPECT_LE(words[0] & 0xFFFF, 31u);         // repeat on the speed scale
+    const std::vector<KeyLightEntry> group = profile.ReadKeyLightGroup(profile.GetKeyLightGroupIndex(), 126);
+    ASSERT_EQ(group.size(), 126u);
+    for (int k : CKeyboardProfiledata::kNewGroupRedKeys) EXPECT_EQ(group[static_cast<std::size_t>(k)].alpha, 255) << k;
+    EXPECT_LT(profile.ReadLightSettings().mode, keyboard_layout::kModeCount);
+  }
 }
 
 }  // namespace

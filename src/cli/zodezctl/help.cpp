@@ -19,6 +19,7 @@ constexpr const char* kMain =
     "  devices                        connected devices: kind, VID:PID, firmware, profile\n"
     "  mouse show|dpi|stage|stage-enable|polling|liftoff|lighting|button|apply|reset\n"
     "  pad show|lighting\n"
+    "  keyboard show|key|lighting|option|repeat\n"
     "  profile [--kind KIND] list|add|copy|rename|delete|select|export|import\n"
     "  macro [--kind KIND] list|show|import|export|delete\n"
     "  update check [--server HOST[:PORT]]\n"
@@ -109,6 +110,28 @@ constexpr const char* kPadLighting =
     "5 library, 6 runner, 7 pairs, 8 off; values not given keep what the profile holds.\n"
     "Brightness and speed are 0-4, the direction 0-255.\n";
 
+constexpr const char* kKeyboard =
+    "Usage: zodezctl keyboard SUBCOMMAND ...\n"
+    "  show                     lighting, options and keys as the keyboard holds them, with the profile's\n"
+    "  key KEY [FUNCTION]       show a key, or give it a function (keyboard key --help)\n"
+    "  lighting MODE [--brightness 0-4] [--speed 0-4] [--color RRGGBB] [--multicolor on|off]\n"
+    "           [--effect 0-255]   lighting mode 0-24 and its values\n"
+    "  option polling 0-3       the polling-rate option\n"
+    "  option winlock|wflag|6key on|off   the Windows-key lock, the W flag, the 6-key flag\n"
+    "  repeat [--delay 0-3] [--rate 0-3]  the desktop's key repeat in the page's steps\n"
+    "Each change is saved in the selected keyboard profile, then written to the keyboard;\n"
+    "the key repeat goes to the desktop instead (GSettings and/or X11).\n";
+
+constexpr const char* kKeyboardRepeat =
+    "Usage: zodezctl keyboard repeat [--delay 0-3] [--rate 0-3]\n"
+    "Without options shows the profile's key repeat and the desktop's. With them stores the\n"
+    "steps in the selected keyboard profile and applies them to the desktop:\n"
+    "  delay 0-3: 250, 500, 750, 1000 ms before a held key repeats\n"
+    "  rate 0-3: one repeat every 115, 63, 44, 33 ms\n"
+    "The desktop takes them through GSettings (org.gnome.desktop.peripherals.keyboard) where\n"
+    "the schema is installed and through the X server's auto-repeat where a display answers;\n"
+    "with neither the change is kept in the profile and reported as not applied.\n";
+
 constexpr const char* kPadShow =
     "Usage: zodezctl pad show\n"
     "Reads the light record the mouse pad uses and shows it with the selected profile's lighting.\n";
@@ -152,7 +175,20 @@ std::string HelpText(std::string_view topic) {
            "saves the profile and writes the macros and the key table. The last left-click\n"
            "button keeps left click.\n\n" +
            FunctionSyntaxHelp();
-  static constexpr std::array<std::pair<std::string_view, const char*>, 19> kTexts{{
+  if (topic == "keyboard key")
+    return "Usage: zodezctl keyboard key KEY [FUNCTION]\n"
+           "Without FUNCTION shows the key; with it gives the key that function, saves the\n"
+           "profile and writes the macros and the key table. Keys the keyboard has no slot\n"
+           "for are kept in the profile only.\n"
+           "KEY is the key's name: esc, f1-f12, printscr, a-z, 0-9, grave, minus, equal,\n"
+           "backspace, tab, capslock, enter, space, lshift, rshift, lctrl, rctrl, lwin, rwin,\n"
+           "lalt, ralt, app, insert, home, pageup, delete, end, pagedown, up, down, left, right,\n"
+           "numlock, num0-num9, numslash, numstar, numminus, numplus, numenter, decimal, the\n"
+           "keyboard's own fn, gm, color, m1-m5, or pos:0-125 for any key position.\n"
+           "FUNCTION takes the mouse's syntax, plus key:fn, key:gm, key:color, key:m1-m5 and\n"
+           "code:CCPPPP (class and parameters in hexadecimal) for any code.\n\n" +
+           FunctionSyntaxHelp();
+  static constexpr std::array<std::pair<std::string_view, const char*>, 21> kTexts{{
       {"", kMain},
       {"devices", kDevices},
       {"mouse", kMouse},
@@ -168,6 +204,8 @@ std::string HelpText(std::string_view topic) {
       {"pad", kPad},
       {"pad show", kPadShow},
       {"pad lighting", kPadLighting},
+      {"keyboard", kKeyboard},
+      {"keyboard repeat", kKeyboardRepeat},
       {"profile", kProfile},
       {"macro", kMacro},
       {"update", kUpdate},

@@ -241,6 +241,8 @@ std::string MacroLabel(uint8_t position, std::span<const std::string> names) {
 
 }  // namespace
 
+std::string KeyWordOfLabel(std::string_view labelKey) { return KeyWord(labelKey); }
+
 KeyAssignment ParseFunction(std::string_view rawText, const FunctionContext& context) {
   const std::string text = Lower(rawText);
   if (text == "none") return {};

@@ -39,6 +39,11 @@ std::string FunctionName(KeyAssignment code, std::span<const std::string> macroN
 // English text of a label key; the key itself when none is known.
 std::string EnglishText(std::string_view labelKey);
 
+// The word of a keyboard key's label key ("keyboard_key_Num /" -> "numslash",
+// "keyboard_key_Esc" -> "esc"): lower case, blanks dropped, punctuation
+// spelt out.
+std::string KeyWordOfLabel(std::string_view labelKey);
+
 // The help text listing every word the syntax accepts.
 std::string FunctionSyntaxHelp();
 
