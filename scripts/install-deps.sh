@@ -7,7 +7,7 @@ packages=(
   libjsoncpp-dev libpugixml-dev libudev-dev libcurl4-openssl-dev libproxy-dev
   libx11-dev libxi-dev libxtst-dev libasound2-dev libssl-dev libglib2.0-dev gsettings-desktop-schemas
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool fonts-noto-core fonts-noto-cjk
+  xvfb xauth xdotool x11-xserver-utils fonts-noto-core fonts-noto-cjk
   desktop-file-utils appstream
 )
 missing=()
