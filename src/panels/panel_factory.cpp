@@ -1,6 +1,7 @@
 #include "panels/panel_factory.h"
 
 #include "panels/device_profile_ui.h"
+#include "panels/light_control_ui.h"
 #include "panels/shoot_control_ui.h"
 
 namespace zodez {
@@ -17,12 +18,15 @@ void RegisterPanels() {
   CControlFactory& factory = CControlFactory::GetInstance();
   factory.RegistControl("CDeviceProfileUI", &Create<CDeviceProfileUI>);
   factory.RegistControl("CShootControlUI", &Create<CShootControlUI>);
+  factory.RegistControl("CLightControlUI", &Create<CLightControlUI>);
+  factory.RegistControl("CLightPaletteUI", &Create<CLightPaletteUI>);
 }
 
 CControlUI* CreatePanelTree(const CDuiString& className, IDialogBuilderCallback* callback,
                             CPaintManagerUI* manager) {
   const char* file = className == "DeviceProfileUI"        ? "XML/CustomControlXML/DeviceProfile.xml"
                      : className == "ShootKeySetControlUI" ? "XML/CustomControlXML/ShootControl.xml"
+                     : className == "LightSetControlUI"    ? "XML/CustomControlXML/LightControl.xml"
                                                            : nullptr;
   if (!file) return nullptr;
   CDialogBuilder builder;
