@@ -189,6 +189,11 @@ void CHalvorenUSBDevice::SetSynchronisedLightingPossible(bool possible) {
 
 void CHalvorenUSBDevice::DoInit() {
   CHorizontalLayoutUI::DoInit();
+  WatchWindow();
+}
+
+// The window may get its widget after the page: looked for again until found.
+void CHalvorenUSBDevice::WatchWindow() {
   if (m_windowWatch || !m_pManager || !m_pManager->GetTarget()) return;
   if (QWidget* host = m_pManager->GetTarget()->HostWidget()) {
     m_windowWatch = std::make_unique<PreviewWindowWatch>(host->window(), *this);
@@ -211,6 +216,7 @@ bool CHalvorenUSBDevice::PreviewWanted() const {
 }
 
 void CHalvorenUSBDevice::UpdatePreview() {
+  WatchWindow();
   const bool wanted = PreviewWanted();
   if (wanted && !m_previewTimer) {
     m_previewTimer = true;

@@ -250,6 +250,7 @@ class CHalvorenUSBDevice : public CHorizontalLayoutUI, public IPageNotifications
   std::chrono::steady_clock::time_point m_lastDragCommit{};
   bool PreviewWanted() const;
   bool WindowShown() const;
+  void WatchWindow();
   void PreviewStep();
   void PaintLight(size_t index, const lighting::LightEntry& entry);
   bool m_syncPossible = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dui/control.h"
+#include "dui/paint_manager.h"
 #include "protocol/device_records.h"
 
 namespace zodez {

@@ -42,12 +42,6 @@ class CLightPaletteUI : public CColorPaletteUI {
   bool m_pressed = false;
 };
 
-  Kind kind = Kind::None;
-  LightSettings settings;   // Change: the page's settings with the edit applied
-  bool leavesSync = false;  // Change: the page leaves synchronised lighting
-  bool dragging = false;    // Change: a palette drag goes on (preview; commit at most now and then)
-};
-
 class CLightControlUI : public CHorizontalLayoutUI, public ILightPanelView {
  public:
   CDuiString GetClass() const override { return "LightControl"; }

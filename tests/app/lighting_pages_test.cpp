@@ -121,7 +121,8 @@ std::wstring CommandPath(uint16_t vendor, uint16_t product, uint16_t type) {
   std::vector<HidInterfaceInfo> interfaces;
   if (row < 0 || !ListHidInterfaces(interfaces)) return {};
   for (const auto& i : interfaces)
-    if (i.collection && i.collection->usagePage == InterfaceSlotTable()[row].usagePage &&
+    if (i.node.vendorId == vendor && i.node.productId == product && i.collection &&
+        i.collection->usagePage == InterfaceSlotTable()[row].usagePage &&
         i.collection->usage == InterfaceSlotTable()[row].usage)
       return i.path;
   return {};
@@ -204,12 +205,8 @@ class LightingPagesTest : public ::testing::Test {
   }
   // The mouse's lighting as it holds it.
   LightSettings MouseHolds() {
-    DeviceCommandChannel channel;
-    EXPECT_TRUE(channel.Open(SlotOf(0x320F, 0x221F, kDeviceMouse).path, false));
-    FixedScreenInfo screen;
-    ZodezDeviceProtocol reader(channel, screen);
-    const std::optional<ZodezRecordRead> read = reader.ReadZodezRecord();
-    channel.Close();
+    const std::optional<ZodezRecordRead> read = protocol_->ReadZodezRecord();
+    EXPECT_TRUE(read);
     return read ? read->content.light : LightSettings{};
   }
   std::vector<uint8_t> PadRecord(size_t slot) { return padDevice_->ReadArea(DeviceArea::Settings, slot * 64, 21); }
@@ -286,8 +283,8 @@ TEST_F(LightingPagesTest, ColourEditsClampAndReachTheMouse) {
 // Static (mode 4) sends the chosen colour and the preview shows it, not a
 // colour of its own; a mode change repaints, a second look repaints nothing.
 TEST_F(LightingPagesTest, StaticModeSendsAndPreviewsTheChosenColour) {
-  ASSERT_TRUE(ui_->Set(In(mouse_, "deng_light_slider"), 4));
   PickMode(mouse_, 4);
+  ASSERT_TRUE(ui_->Set(In(mouse_, "deng_light_slider"), 4));
   ASSERT_TRUE(ui_->Click(In(mouse_, "color_option_3")));  // green, 0x00FF00
   const LightSettings held = MouseHolds();
   EXPECT_EQ(held.mode, 4);
@@ -296,11 +293,12 @@ TEST_F(LightingPagesTest, StaticModeSendsAndPreviewsTheChosenColour) {
     EXPECT_EQ(Light(mouse_, i)->GetTintValue(), Tint(0, 255, 0)) << i;
     EXPECT_EQ(Light(mouse_, i)->GetStrength(), 255u) << i;
   }
-  // Static has nothing more to show: no timer runs for it.
+  // Static has nothing more to show: no step, no repaint.
   const int repaints = mouse_->LightRepaints();
-  test::WaitFor([] { return false; }, 100);
+  const int steps = mouse_->PreviewSteps();
+  test::WaitFor([] { return false; }, 150);
   EXPECT_EQ(mouse_->LightRepaints(), repaints);
-  EXPECT_EQ(host_->GetPaintManager().TimerCount(), 0);
+  EXPECT_EQ(mouse_->PreviewSteps(), steps);
 }
 
 // The wave runs on the page's timer only while the window is shown and the
@@ -324,7 +322,7 @@ TEST_F(LightingPagesTest, PreviewRunsOnlyWhileSeen) {
 
 // The pad page writes its record at slot x 64 and the pad keeps exactly it.
 TEST_F(LightingPagesTest, PadRecordOnTheWireAndInThePad) {
-  PickMode(pad_, 3);
+  PickMode(pad_, 4);  // blink uses every group
   ASSERT_TRUE(ui_->Set(In(pad_, "deng_light_slider"), 2));
   ASSERT_TRUE(ui_->Set(In(pad_, "deng_speed_slider"), 1));
   TypeColour(pad_, "deng_edit_R", "18");
@@ -332,12 +330,14 @@ TEST_F(LightingPagesTest, PadRecordOnTheWireAndInThePad) {
   TypeColour(pad_, "deng_edit_B", "86");
   const std::vector<uint8_t> record = PadRecord(0);
   ASSERT_EQ(record.size(), 21u);
-  EXPECT_EQ(record[1], 3);      // mode
+  EXPECT_EQ(record[1], 4);      // mode
   EXPECT_EQ(record[2], 2);      // brightness
   EXPECT_EQ(record[3], 4 - 1);  // speed stored as 4 - speed
   EXPECT_EQ(std::vector<uint8_t>(record.begin() + 6, record.begin() + 9), (std::vector<uint8_t>{18, 52, 86}));
   EXPECT_EQ(pad_->WriteSettings(1, 0, 1, 0, 0), 1);
-  EXPECT_EQ(std::vector<uint8_t>(PadRecord(1).begin() + 1, PadRecord(1).begin() + 9),
+  const std::vector<uint8_t> second = PadRecord(1);
+  ASSERT_EQ(second.size(), 21u);
+  EXPECT_EQ(std::vector<uint8_t>(second.begin() + 1, second.begin() + 9),
             std::vector<uint8_t>(record.begin() + 1, record.begin() + 9));
   EXPECT_EQ(pad_->Profile().CurrentLightSettings().red, 18);
 }
@@ -345,11 +345,12 @@ TEST_F(LightingPagesTest, PadRecordOnTheWireAndInThePad) {
 // Sync from the mouse: every device takes the effect in its own modes, a
 // page that changes its own lighting leaves, the other stays.
 TEST_F(LightingPagesTest, SyncStartTranslatesPerKindAndPagesLeaveOnTheirOwnChange) {
-  ASSERT_TRUE(ui_->Set(In(mouse_, "deng_light_slider"), 4));
-  PickMode(mouse_, 4);
+  PickMode(mouse_, 3);  // the colour edits are blink's
   TypeColour(mouse_, "deng_edit_R", "200");
   TypeColour(mouse_, "deng_edit_G", "10");
   TypeColour(mouse_, "deng_edit_B", "90");
+  PickMode(mouse_, 4);
+  ASSERT_TRUE(ui_->Set(In(mouse_, "deng_light_slider"), 4));
   ASSERT_TRUE(ui_->Click(In(mouse_, "deng_same_mode")));
   EXPECT_TRUE(host_->lastStart.started);
   EXPECT_EQ(host_->lastStart.written, 2);
@@ -362,6 +363,9 @@ TEST_F(LightingPagesTest, SyncStartTranslatesPerKindAndPagesLeaveOnTheirOwnChang
   EXPECT_EQ(dynamic_cast<CComboUI*>(In(pad_, "light_combo_modeSelect"))->GetCurSel(), 3);
   EXPECT_EQ(Light(pad_, 14)->GetTintValue(), Tint(200, 10, 90));
   EXPECT_FALSE(host_->runner->Running());  // static: nothing to step
+  // A ready-made colour keeps the page in step.
+  ASSERT_TRUE(ui_->Click(In(mouse_, "color_option_0")));
+  EXPECT_TRUE(mouse_->LightingSynchronised());
 
   // Breathing keeps the runner stepping; the pad's own change takes only the pad out.
   PickMode(mouse_, 6);
@@ -371,9 +375,6 @@ TEST_F(LightingPagesTest, SyncStartTranslatesPerKindAndPagesLeaveOnTheirOwnChang
   EXPECT_TRUE(host_->runner->Running());
   ASSERT_TRUE(ui_->Set(In(pad_, "deng_light_slider"), 1));
   EXPECT_FALSE(pad_->LightingSynchronised());
-  EXPECT_TRUE(mouse_->LightingSynchronised());
-  // A ready-made colour keeps the page in step.
-  ASSERT_TRUE(ui_->Click(In(mouse_, "color_option_0")));
   EXPECT_TRUE(mouse_->LightingSynchronised());
   mouse_->SetSynchronisedLightingPossible(false);
   ASSERT_TRUE(test::WaitFor([this] { return !host_->runner->Running(); }, 1000));

@@ -16,11 +16,12 @@ cat > "$sandbox/sync.txt" <<SCRIPT
 wait-for mouse/device_key_panel 8000
 wait 800
 click mouse/deng_Op_tab
-select mouse/light_combo_modeSelect 4
-set mouse/deng_light_slider 4
+select mouse/light_combo_modeSelect 3
 type mouse/deng_edit_R 200
 type mouse/deng_edit_G 10
 type mouse/deng_edit_B 90
+select mouse/light_combo_modeSelect 4
+set mouse/deng_light_slider 4
 expect mouse/deng_same_mode visible true
 click mouse/deng_same_mode
 wait 300
