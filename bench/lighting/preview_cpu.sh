@@ -6,7 +6,8 @@
 #           busiest preview: every light changes every step);
 #   hidden  the same, then the window closed to the tray (minimised when
 #           there is none): the preview must not wake at all;
-#   sync    the mouse in breathing mode, synchronised with the pad.
+#   sync    the mouse in breathing mode at its fastest speed (a step every
+#           15.625 ms), synchronised with the pad: both pages' lights change.
 # Prints, per scene, the CPU time of the whole process as a share of one
 # core and the context switches of all its threads (from /proc), measured
 # after the scene has settled. Runs offscreen in a private XDG sandbox.
@@ -18,9 +19,11 @@ scene() {  # scene NAME SCRIPT-STEPS
   local name=$1 steps=$2 sandbox pid
   sandbox=$(mktemp -d)
   mkdir -p "$sandbox/run" && chmod 700 "$sandbox/run"
+  # A full-HD offscreen screen: the window gets its own size, every control is on it.
+  echo '{"screens":[{"name":"offscreen","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]}' >"$sandbox/screen.json"
   printf 'wait-for mouse/device_key_panel 8000\nwait 800\n%s\nwait %d\nquit\n' "$steps" $(( (seconds + 6) * 1000 )) \
     > "$sandbox/scene.txt"
-  env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$sandbox/run" XDG_CONFIG_HOME="$sandbox/config" \
+  env QT_QPA_PLATFORM="offscreen:configfile=$sandbox/screen.json" XDG_RUNTIME_DIR="$sandbox/run" XDG_CONFIG_HOME="$sandbox/config" \
     XDG_DATA_HOME="$sandbox/data" HOME="$sandbox" \
     "$zodez" --emulate mouse,pad --ui-script "$sandbox/scene.txt" >/dev/null 2>&1 &
   pid=$!
@@ -46,4 +49,5 @@ select mouse/light_combo_modeSelect 0
 click closebtn"
 scene sync "$lighting_tab
 select mouse/light_combo_modeSelect 6
+set mouse/deng_speed_slider 4
 click mouse/deng_same_mode"

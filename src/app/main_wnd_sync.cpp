@@ -1,6 +1,7 @@
 // Synchronised lighting: the start handler of "deng_same_mode" and the
 // timer that runs the common effect (see sync_lighting_runner.h).
 
+#include <QEvent>
 #include <algorithm>
 
 #include "app/device_selector.h"
@@ -31,15 +32,36 @@ int PaintOrder(lighting::LightKind kind) {
 
 }  // namespace
 
-SyncLightingRunner::SyncLightingRunner(PageList pages) : m_pages(std::move(pages)) {
+SyncLightingRunner::SyncLightingRunner(PageList pages, QWidget* window)
+    : m_pages(std::move(pages)), m_window(window) {
+  if (m_window) m_window->installEventFilter(this);
   m_timer.setSingleShot(true);
   m_timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
 }
 
-SyncLightingRunner::~SyncLightingRunner() { Stop(); }
+SyncLightingRunner::~SyncLightingRunner() {
+  Stop();
+  if (m_window) m_window->removeEventFilter(this);
+}
 
-void SyncLightingRunner::Stop() { m_timer.stop(); }
+void SyncLightingRunner::Stop() {
+  m_timer.stop();
+  m_waitingForWindow = false;
+}
+
+bool SyncLightingRunner::WindowSeen() const { return !m_window || (m_window->isVisible() && !m_window->isMinimized()); }
+
+// The window came back: the effect goes on where it is.
+bool SyncLightingRunner::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == m_window && m_waitingForWindow && (type == QEvent::Show || type == QEvent::WindowStateChange) &&
+      WindowSeen()) {
+    m_waitingForWindow = false;
+    Tick();
+  }
+  return false;
+}
 
 SyncLightingRunner::StartResult SyncLightingRunner::Start(CHalvorenUSBDevice* source) {
   StartResult result;
@@ -94,6 +116,11 @@ void SyncLightingRunner::Tick() {
   const std::vector<CHalvorenUSBDevice*> pages = SynchronisedPages();
   // The last page left: nothing runs until the next start.
   if (pages.empty()) return;
+  // Nobody sees the lights: wait for the window without a timer.
+  if (!WindowSeen()) {
+    m_waitingForWindow = true;
+    return;
+  }
   const auto now = lighting::LightClock::now();
   const lighting::SyncEngine::Frame frame = m_engine.Step(now);
   ++m_steps;
@@ -108,9 +135,9 @@ void SyncLightingRunner::Tick() {
 void CMainWnd::StartSynchronisedLighting() {
   if (!m_selector) return;
   if (!m_syncLighting) {
-    m_syncLighting = std::make_unique<SyncLightingRunner>([this] {
-      return m_selector ? m_selector->Pages() : std::vector<CHalvorenUSBDevice*>{};
-    });
+    m_syncLighting = std::make_unique<SyncLightingRunner>(
+        [this] { return m_selector ? m_selector->Pages() : std::vector<CHalvorenUSBDevice*>{}; },
+        GetHWND() ? GetHWND()->window() : nullptr);
   }
   const SyncLightingRunner::StartResult result = m_syncLighting->Start(m_selector->CurrentPage());
   if (result.failed > 0) LogTrace(kTrace, std::to_string(result.failed) + " device(s) did not take the lighting");

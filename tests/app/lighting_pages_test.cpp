@@ -162,7 +162,7 @@ class LightingPagesTest : public ::testing::Test {
     pad_ = dynamic_cast<CHalvorenZodezPadDevice*>(host_->GetPaintManager().FindControl("pad_page"));
     ASSERT_TRUE(mouse_ && pad_);
     host_->pages = {mouse_, pad_};
-    host_->runner = std::make_unique<SyncLightingRunner>([this] { return host_->pages; });
+    host_->runner = std::make_unique<SyncLightingRunner>([this] { return host_->pages; }, host_->GetHWND());
 
     SetUpPage(*mouse_, SlotOf(0x320F, 0x221F, kDeviceMouse), 6);
     SetUpPage(*pad_, SlotOf(0x0C45, 0x6627, kDeviceMousePad), 15);
@@ -376,6 +376,11 @@ TEST_F(LightingPagesTest, SyncStartTranslatesPerKindAndPagesLeaveOnTheirOwnChang
   ASSERT_TRUE(ui_->Set(In(pad_, "deng_light_slider"), 1));
   EXPECT_FALSE(pad_->LightingSynchronised());
   EXPECT_TRUE(mouse_->LightingSynchronised());
+  // Nobody sees the lights while the window is hidden: no timer until it shows.
+  host_->ShowWindow(false);
+  ASSERT_TRUE(test::WaitFor([this] { return !host_->runner->Running(); }, 1000));
+  host_->ShowWindow(true);
+  EXPECT_TRUE(host_->runner->Running());
   mouse_->SetSynchronisedLightingPossible(false);
   ASSERT_TRUE(test::WaitFor([this] { return !host_->runner->Running(); }, 1000));
 }

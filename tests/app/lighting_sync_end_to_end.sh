@@ -9,7 +9,9 @@ zodez=$1 zodezctl=$2 screenshot=$3
 sandbox=$(mktemp -d)
 trap 'rm -rf "$sandbox"' EXIT
 mkdir -p "$sandbox/run" && chmod 700 "$sandbox/run"
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$sandbox/run" XDG_CONFIG_HOME="$sandbox/config" \
+# A full-HD offscreen screen, so the window has its own size and every control is on it.
+echo '{"screens":[{"name":"offscreen","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]}' >"$sandbox/screen.json"
+export QT_QPA_PLATFORM="offscreen:configfile=$sandbox/screen.json" XDG_RUNTIME_DIR="$sandbox/run" XDG_CONFIG_HOME="$sandbox/config" \
   XDG_DATA_HOME="$sandbox/data" HOME="$sandbox"
 state="$sandbox/devices.state"
 cat > "$sandbox/sync.txt" <<SCRIPT
