@@ -6,6 +6,7 @@
 #           busiest preview: every light changes every step);
 #   hidden  the same, then the window closed to the tray (minimised when
 #           there is none): the preview must not wake at all;
+#   synchidden  as sync, then the window closed: no wake-ups either;
 #   sync    the mouse in breathing mode at its fastest speed (a step every
 #           15.625 ms), synchronised with the pad: both pages' lights change.
 # Prints, per scene, the CPU time of the whole process as a share of one
@@ -36,7 +37,7 @@ scene() {  # scene NAME SCRIPT-STEPS
   v1=$(cat /proc/$pid/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}')
   hz=$(getconf CLK_TCK)
   awk -v n="$name" -v t=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v c=$((v1 - v0)) \
-    'BEGIN { printf "%-7s CPU %6.2f %% of a core (%d ms in %d s), %d context switches\n", n, 100 * t / hz / s, 1000 * t / hz, s, c }'
+    'BEGIN { printf "%-10s CPU %6.2f %% of a core (%d ms in %d s), %d context switches\n", n, 100 * t / hz / s, 1000 * t / hz, s, c }'
   wait "$pid" || true
   rm -rf "$sandbox"
 }
@@ -51,3 +52,8 @@ scene sync "$lighting_tab
 select mouse/light_combo_modeSelect 6
 set mouse/deng_speed_slider 4
 click mouse/deng_same_mode"
+scene synchidden "$lighting_tab
+select mouse/light_combo_modeSelect 6
+set mouse/deng_speed_slider 4
+click mouse/deng_same_mode
+click closebtn"
