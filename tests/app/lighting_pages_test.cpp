@@ -342,6 +342,25 @@ TEST_F(LightingPagesTest, PadRecordOnTheWireAndInThePad) {
   EXPECT_EQ(pad_->Profile().CurrentLightSettings().red, 18);
 }
 
+// A palette drag is shown live but written at its start, at most every
+// 100 ms while it goes on, and once more with its final colour.
+TEST_F(LightingPagesTest, PaletteDragWritesAtItsStartAndEnd) {
+  PickMode(mouse_, 4);
+  mouseDevice_->ClearReceived();
+  ASSERT_TRUE(ui_->Click(In(mouse_, "color_option_5")));
+  const size_t perWrite = mouseDevice_->ReceivedPackets().size();
+  ASSERT_GT(perWrite, 0u);
+  mouseDevice_->ClearReceived();
+  // The mouse's palette comes first in the window; the drag is well within 100 ms.
+  ASSERT_EQ(ui_->Find("deng_Color_Pallet"), In(mouse_, "deng_Color_Pallet"));
+  ASSERT_TRUE(ui_->Drag("deng_Color_Pallet", 0.1, 0.6, 30));
+  EXPECT_EQ(mouseDevice_->ReceivedPackets().size(), 2 * perWrite);
+  const LightSettings shown = mouse_->GetLightSettings();
+  const LightSettings held = MouseHolds();
+  EXPECT_EQ(std::make_tuple(held.red, held.green, held.blue), std::make_tuple(shown.red, shown.green, shown.blue));
+  EXPECT_EQ(Light(mouse_, 0)->GetTintValue(), Tint(shown.red, shown.green, shown.blue));
+}
+
 // Sync from the mouse: every device takes the effect in its own modes, a
 // page that changes its own lighting leaves, the other stays.
 TEST_F(LightingPagesTest, SyncStartTranslatesPerKindAndPagesLeaveOnTheirOwnChange) {
