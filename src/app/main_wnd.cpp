@@ -13,6 +13,7 @@
 #include "app/set_wnd.h"
 #include "app/skin_frame.h"
 #include "app/sleep_watch.h"
+#include "app/sync_lighting_runner.h"
 #include "device/discovery.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
@@ -172,6 +173,7 @@ void CMainWnd::StopThreads() {
 LRESULT CMainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   LogTrace(kTrace, "退出测试");
   if (QWidget* host = GetHWND()) host->hide();
+  StopSynchronisedLighting();
   StopThreads();
   ClosePopup();
   CloseWindowOf(m_trayMenu);
@@ -224,6 +226,8 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     OpenSettings();
   } else if (Named(sender, "control_light_status")) {
     ToggleLightingControl();
+  } else if (Named(sender, "deng_same_mode")) {
+    StartSynchronisedLighting();
   } else if (IPageNotifications* page = CurrentPage()) {
     page->OnPageNotify(msg);
   }

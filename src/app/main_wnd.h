@@ -33,6 +33,7 @@ class EmulatedBus;
 class SleepWatch;
 class SystemEventMapper;
 class DiscoveryBridge;
+class SyncLightingRunner;
 
 // The window's layout size; smaller screens get their available area.
 inline constexpr int kMainWindowWidth = 1350;
@@ -98,6 +99,8 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   DeviceSelector* Selector() const { return m_selector.get(); }
   // Every device page.
   const std::vector<IPageNotifications*>& Pages() const { return m_pages; }
+  // The synchronised lighting's runner; null until the first start.
+  const SyncLightingRunner* SynchronisedLighting() const { return m_syncLighting.get(); }
 
   void Notify(TNotifyUI& msg) override;
   void OnClick(TNotifyUI& msg) override;
@@ -143,6 +146,10 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   void OnLanguageApplied();
   std::vector<int32_t> DeviceVersions() const;
 
+  // main_wnd_sync.cpp
+  void StartSynchronisedLighting();
+  void StopSynchronisedLighting();
+
   // main_wnd_messages.cpp
   bool HandleGatedMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool HandlePageMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -172,6 +179,7 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   std::unique_ptr<SleepWatch> m_sleepWatch;
   std::unique_ptr<TrayHostWatch> m_trayWatch;
   std::unique_ptr<SystemEventMapper> m_events;
+  std::unique_ptr<SyncLightingRunner> m_syncLighting;
 
   UINT m_activationMessage = 0;
   QPointer<QWidget> m_popup;     // the settings or skin window while open

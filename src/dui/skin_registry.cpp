@@ -64,6 +64,13 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
         "shoot_image_display_switch", "bullet_edit_layout", "bullet_select_index", "bullet_selected_prev",
         "bullet_selected_next", "bullet_x_check", "bullet_y_check", "bullet_x_eidt", "bullet_y_eidt",
         "bullet_delay_eidt", "shootdate_reset_btn", "bullet_op_0", "bullet_op_29"}},
+      // The lighting panel of every device page.
+      {"XML/CustomControlXML/LightControl.xml",
+       {"LightControlItem", "light_combo_modeSelect", "light_combo_custommodeSelect", "deng_light_slider",
+        "deng_speed_slider", "deng_Color_Pallet", "deng_colordp_btn", "color_option_0", "deng_edit_R", "deng_edit_G",
+        "deng_edit_B", "deng_7color_check", "deng_FXL_check", "deng_FXR_check", "deng_same_mode",
+        "lighteffect_layout", "deng_color_layout", "colorpallet_layout", "deng_light_layout", "deng_speed_layout",
+        "deng_fx_layout", "lightcustom_layout", "deng_on_or_off", "custom_bright_color_btn", "custom_off_color_btn"}},
   };
   return names;
 }
@@ -76,6 +83,7 @@ const QStringList& ProgramControlClasses() {
       "LightControl",     "MagicControl",         "Voice6533Control",  "KeySetControl",
       "ShootControl",     "ChartView",            "Wnd",                "DeviceOption",
       "MpDevicePower",
+      "LightPalette",
   };
   return classes;
 }

@@ -1,5 +1,10 @@
 #include "pages/device_page.h"
 
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
 #include "device/notification_listener.h"
 #include "dui/label.h"
 #include "dui/window.h"
@@ -29,11 +34,42 @@ constexpr FunctionOption kFunctionOptions[] = {
     {"magic_Op_tab", kFunctionVoiceChanger},
 };
 
+constexpr UINT kPreviewTimer = 0x4C50;
+// The hot-spot's look while the preview drives it: a glow tinted with the
+// light's colour over an unlit dot.
+constexpr const char* kLightGlow = "images/devices/light_glow.svg";
+constexpr DWORD kUnlitColour = 0xFF16191E;
+
 }  // namespace
+
+// Tells the page when its window is shown, hidden or minimised, so the
+// preview never runs for a window nobody sees.
+class PreviewWindowWatch : public QObject {
+ public:
+  PreviewWindowWatch(QWidget* window, CHalvorenUSBDevice& page) : m_window(window), m_page(page) {
+    window->installEventFilter(this);
+  }
+  ~PreviewWindowWatch() override {
+    if (m_window) m_window->removeEventFilter(this);
+  }
+  bool Shown() const { return !m_window || (m_window->isVisible() && !m_window->isMinimized()); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == m_window && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange))
+      m_page.UpdatePreview();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> m_window;
+  CHalvorenUSBDevice& m_page;
+};
 
 CHalvorenUSBDevice::CHalvorenUSBDevice() = default;
 
 CHalvorenUSBDevice::~CHalvorenUSBDevice() {
+  if (m_previewTimer && m_pManager) m_pManager->KillTimer(this, kPreviewTimer);
+  m_windowWatch.reset();
   CloseNotificationChannel();
   CloseCommandChannel();
 }
@@ -51,6 +87,9 @@ void CHalvorenUSBDevice::SetLightCount(int count) {
   const auto size = static_cast<size_t>(std::max(count, 0));
   m_lightButtons.assign(size, nullptr);
   m_lightEntries.assign(size, {0, 0, 0, 0});
+  m_painted.assign(size, std::nullopt);
+  m_lightPreview.reset();
+  m_previewApplied = false;
 }
 
 void CHalvorenUSBDevice::SetPowerPolling(bool on) {
@@ -95,6 +134,10 @@ void CHalvorenUSBDevice::InitPage() {
       m_keyButtons[index] = button;
     } else {
       m_lightButtons[index] = button;
+      if (button->GetLightImage().isEmpty()) {
+        button->SetAttribute("lightimage", kLightGlow);
+        button->SetBkColor(kUnlitColour);
+      }
       const std::array<uint8_t, 4>& entry = m_lightEntries[index];
       button->SetTint(static_cast<DWORD>(entry[0] << 16 | entry[1] << 8 | entry[2]), entry[3], 0);
     }
@@ -138,7 +181,124 @@ void CHalvorenUSBDevice::OnPageNotify(TNotifyUI& msg) {
 
 void CHalvorenUSBDevice::SetSynchronisedLightingPossible(bool possible) {
   m_syncPossible = possible;
-  if (!possible) m_command.SetLightingSynchronised(false);
+  if (!possible) SetLightingSynchronised(false);
+  if (ILightPanelView* panel = LightPanel()) panel->SetSyncPossible(possible);
+}
+
+// ------------------------------------------------------- lighting preview
+
+void CHalvorenUSBDevice::DoInit() {
+  CHorizontalLayoutUI::DoInit();
+  WatchWindow();
+}
+
+// The window may get its widget after the page: looked for again until found.
+void CHalvorenUSBDevice::WatchWindow() {
+  if (m_windowWatch || !m_pManager || !m_pManager->GetTarget()) return;
+  if (QWidget* host = m_pManager->GetTarget()->HostWidget()) {
+    m_windowWatch = std::make_unique<PreviewWindowWatch>(host->window(), *this);
+  }
+}
+
+void CHalvorenUSBDevice::DoEvent(TEventUI& event) {
+  if (event.Type == UIEVENT_TIMER && event.wParam == kPreviewTimer) {
+    PreviewStep();
+    return;
+  }
+  CHorizontalLayoutUI::DoEvent(event);
+}
+
+bool CHalvorenUSBDevice::WindowShown() const { return !m_windowWatch || m_windowWatch->Shown(); }
+
+bool CHalvorenUSBDevice::PreviewWanted() const {
+  return m_previewApplied && m_lightPreview && m_pManager && m_shown && m_lightingControl && m_command.IsOpen() &&
+         !m_command.IsLightingSynchronised() && WindowShown();
+}
+
+void CHalvorenUSBDevice::UpdatePreview() {
+  WatchWindow();
+  const bool wanted = PreviewWanted();
+  if (wanted && !m_previewTimer) {
+    m_previewTimer = true;
+    PreviewStep();  // shows the current frame at once and sets the timer
+  } else if (!wanted && m_previewTimer) {
+    m_previewTimer = false;
+    if (m_pManager) m_pManager->KillTimer(this, kPreviewTimer);
+  }
+}
+
+void CHalvorenUSBDevice::PreviewLightSettings(const LightSettings& settings, std::vector<LightEffect> library) {
+  if (!m_lightPreview) {
+    const std::optional<lighting::LightKind> kind = lighting::LightKindOf(static_cast<uint16_t>(m_deviceKind));
+    if (!kind) return;
+    m_lightPreview = std::make_unique<lighting::PagePreview>(*kind, m_lightEntries.size());
+  }
+  m_lightPreview->Apply(settings, std::move(library));
+  m_previewApplied = true;
+  // A running preview takes the new settings with its next step: take it now.
+  if (m_previewTimer) {
+    PreviewStep();
+  } else {
+    UpdatePreview();
+  }
+}
+
+void CHalvorenUSBDevice::SetPreviewPace(uint8_t mode, uint8_t speed) {
+  if (!m_lightPreview) return;
+  m_lightPreview->SetPace(mode, speed);
+  if (m_previewTimer) PreviewStep();
+}
+
+void CHalvorenUSBDevice::SetPreviewLightList(std::vector<LightListEntry> list) {
+  if (!m_lightPreview) return;
+  m_lightPreview->ApplyLightList(std::move(list));
+  if (m_previewTimer) PreviewStep();
+}
+
+void CHalvorenUSBDevice::PreviewStep() {
+  if (!m_lightPreview || !m_pManager) return;
+  const lighting::LightClock::time_point now = lighting::LightClock::now();
+  const std::optional<lighting::LightClock::time_point> next = m_lightPreview->Step(now);
+  ++m_previewSteps;
+  const std::span<const lighting::LightEntry> entries = m_lightPreview->Entries();
+  for (size_t i = 0; i < entries.size(); ++i) PaintLight(i, entries[i]);
+  if (!m_previewTimer) return;
+  if (!next) {
+    // Nothing changes until the settings do.
+    m_pManager->KillTimer(this, kPreviewTimer);
+    return;
+  }
+  const auto delay = std::chrono::ceil<std::chrono::milliseconds>(*next - lighting::LightClock::now());
+  m_pManager->SetTimer(this, kPreviewTimer, static_cast<UINT>(std::max<int64_t>(delay.count(), 1)));
+}
+
+void CHalvorenUSBDevice::PaintLight(size_t index, const lighting::LightEntry& entry) {
+  if (index >= m_lightEntries.size()) return;
+  m_lightEntries[index] = {entry.red, entry.green, entry.blue, entry.strength};
+  if (m_painted[index] == entry) return;
+  m_painted[index] = entry;
+  CDeviceKeyButtonUI* button = m_lightButtons[index];
+  if (!button || !button->IsVisible()) return;
+  // The tint carries blue in bits 8-15 and green in bits 16-23.
+  button->SetTint(static_cast<DWORD>(entry.red | entry.blue << 8 | entry.green << 16), entry.strength, 1);
+  button->Invalidate();
+  ++m_lightRepaints;
+}
+
+void CHalvorenUSBDevice::SetLightingSynchronised(bool on) {
+  m_command.SetLightingSynchronised(on);
+  UpdatePreview();
+  // Back on its own: show the page's own effect again at once.
+  if (!on && m_previewTimer) PreviewStep();
+}
+
+void CHalvorenUSBDevice::ShowSynchronisedEntry(const lighting::LightEntry& entry) {
+  for (size_t i = 0; i < m_lightEntries.size(); ++i) PaintLight(i, entry);
+}
+
+void CHalvorenUSBDevice::SetLightingControl(bool controlling) {
+  m_lightingControl = controlling;
+  UpdatePreview();
 }
 
 // ---------------------------------------------------------------- channels

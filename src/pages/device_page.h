@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@
 #include "device/device_tables.h"
 #include "dui/container.h"
 #include "lighting/key_light_preview.h"
+#include "lighting/page_preview.h"
+#include "pages/light_panel_view.h"
 #include "pages/page_notifications.h"
 #include "protocol/device_records.h"
 #include "protocol/page_rules.h"
@@ -29,6 +32,7 @@
 namespace zodez {
 
 class CDeviceKeyButtonUI;
+class PreviewWindowWatch;
 class CDeviceOptionUI;
 class CTabLayoutUI;
 class CWindowWnd;
@@ -119,12 +123,56 @@ class CHalvorenUSBDevice : public CHorizontalLayoutUI, public IPageNotifications
   bool SynchronisedLightingPossible() const { return m_syncPossible; }
   // Whether the page is the one the user sees. The lighting preview runs
   // only while it is; kinds that animate override this and call the base.
-  virtual void SetPageShown(bool shown) { m_shown = shown; }
+  virtual void SetPageShown(bool shown) {
+    m_shown = shown;
+    UpdatePreview();
+  }
   bool PageShown() const { return m_shown; }
 
   // IPageNotifications: the base switches the function tabs when one of
   // their options is picked.
   void OnPageNotify(TNotifyUI& msg) override;
+
+  // ------------------------------------------------------ lighting preview
+  // The preview animates the light hot-spots on the page's own timer, only
+  // while the window is shown, the page selected, its device connected,
+  // the program controls the lighting and the page is not synchronised;
+  // otherwise no timer exists. Each step repaints only the hot-spots whose
+  // colour changed.
+  //
+  // New settings (and the library effect their mode plays) for the preview.
+  void PreviewLightSettings(const LightSettings& settings, std::vector<LightEffect> library = {});
+  // The mode and speed that pace the preview when the device says otherwise.
+  void SetPreviewPace(uint8_t mode, uint8_t speed);
+  // The profile's per-light list drawn over the preview (pad, headset).
+  void SetPreviewLightList(std::vector<LightListEntry> list);
+  // The page takes part in synchronised lighting (the command channel's
+  // flag); its own preview rests meanwhile.
+  void SetLightingSynchronised(bool on);
+  bool LightingSynchronised() const { return m_command.IsLightingSynchronised(); }
+  // Synchronised lighting: every light shows ENTRY.
+  void ShowSynchronisedEntry(const lighting::LightEntry& entry);
+  void SetLightingControl(bool controlling) override;
+  bool PreviewRunning() const { return m_previewTimer; }
+  // Preview steps and hot-spot repaints so far, for tests and benchmarks.
+  int PreviewSteps() const { return m_previewSteps; }
+  int LightRepaints() const { return m_lightRepaints; }
+  // Starts or stops the preview's timer as the conditions above say.
+  void UpdatePreview();
+
+  // ---------------------------------------- lighting panel (page_lighting.cpp)
+  // The page's "LightControlItem", or null.
+  ILightPanelView* LightPanel();
+  // Stores SETTINGS as the page's lighting the kind's way (profile saved,
+  // device written) and shows them in the preview and the panel. False when
+  // the device did not take them (the profile may still have).
+  virtual bool CommitLightSettings(const LightSettings& settings);
+  // A notification of the lighting panel: the edit is committed (a palette
+  // drag at most every 100 ms and at its end; nothing when nothing changed).
+  // False when MSG was not the panel's.
+  bool HandleLightNotify(TNotifyUI& msg);
+  void DoInit() override;
+  void DoEvent(TEventUI& event) override;
 
   // ---------------------------------------------------------------- getters
   const CDuiString& GetLayoutPath() const { return m_layoutPath; }
@@ -188,6 +236,23 @@ class CHalvorenUSBDevice : public CHorizontalLayoutUI, public IPageNotifications
 
   LightSettings m_light;
   lighting::PreviewState m_preview;
+  // The hot-spots' lighting preview, made when the light count is set.
+  std::unique_ptr<lighting::PagePreview> m_lightPreview;
+  std::unique_ptr<PreviewWindowWatch> m_windowWatch;
+  std::vector<std::optional<lighting::LightEntry>> m_painted;  // what each hot-spot shows
+  bool m_previewTimer = false;
+  bool m_previewApplied = false;
+  bool m_lightingControl = true;
+  int m_previewSteps = 0;
+  int m_lightRepaints = 0;
+  ILightPanelView* m_lightPanel = nullptr;
+  bool m_lightPanelLookedUp = false;
+  std::chrono::steady_clock::time_point m_lastDragCommit{};
+  bool PreviewWanted() const;
+  bool WindowShown() const;
+  void WatchWindow();
+  void PreviewStep();
+  void PaintLight(size_t index, const lighting::LightEntry& entry);
   bool m_syncPossible = false;
   bool m_shown = false;
 

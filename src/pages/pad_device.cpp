@@ -1,13 +1,121 @@
 #include "pages/pad_device.h"
 
+#include "platform/app_paths.h"
+#include "platform/log.h"
+#include "profile/light_library.h"
+
 namespace zodez {
+namespace {
+
+constexpr std::string_view kTrace = "pad";
+constexpr int kPadPanelKind = 3;
+constexpr std::size_t kPadLightNamesKind = 2;  // the pad's entry in "default_light.json"
+constexpr int kLevelMax = 4;
+
+}  // namespace
+
+CHalvorenZodezPadDevice::CHalvorenZodezPadDevice() : m_hub(CommandChannel()) {}
+
+void CHalvorenZodezPadDevice::InitPage() {
+  CHalvorenUSBDevice::InitPage();
+  ILightPanelView* panel = LightPanel();
+  if (!panel) return;
+  panel->SetPanelKind(kPadPanelKind);
+  const DefaultLightNames names = ReadDefaultLightNames(AppPaths::Current().DefaultDataFolder(), kPadLightNamesKind);
+  std::vector<std::string> keys;
+  std::vector<int> flags;
+  for (const LightModeName& mode : names.modes.value_or(std::vector<LightModeName>{})) {
+    keys.push_back(QString::fromStdWString(mode.labelKey).toStdString());
+    flags.push_back(mode.visible ? 1 : 0);
+  }
+  panel->FillModeList(keys, flags, kLevelMax, kLevelMax);
+  panel->SetSyncPossible(SynchronisedLightingPossible());
+}
 
 void CHalvorenZodezPadDevice::OnDeviceConnected() {
   ReadDeviceInformation();
+  ReloadProfile();
+  RefreshControls();
+  UpdatePreview();
 }
 
+// The pad reported a change: its record now paces the preview; the page's
+// settings stay as the profile has them.
 void CHalvorenZodezPadDevice::OnDeviceSyncRequest() {
-  ReadDeviceInformation();
+  SetLightingSynchronised(false);
+  const std::optional<HubLightRecord> record = m_hub.ReadHubLightRecord();
+  if (!record) {
+    LogTrace(kTrace, "the light record could not be read");
+    return;
+  }
+  SetPreviewPace(record->mode(), record->speed());
+}
+
+void CHalvorenZodezPadDevice::OnPageNotify(TNotifyUI& msg) {
+  if (HandleLightNotify(msg)) return;
+  CHalvorenUSBDevice::OnPageNotify(msg);
+}
+
+void CHalvorenZodezPadDevice::BuildProfilePaths() {
+  const AppPaths& paths = AppPaths::Current();
+  const std::filesystem::path defaults = paths.DefaultDocument(DeviceKindFolder::ZodezPad);
+  m_profiles.emplace(paths.KindFolder(DeviceKindFolder::ZodezPad), defaults, profile_kind::kMousePad);
+  if (m_profiles->Init() == ProfileResult::kWriteFailed) LogTrace(kTrace, "the profile list could not be written");
+  m_profile.SetDefaultDocumentPath(defaults);
+  m_profile.SetProfilePath(m_profiles->SelectedProfilePath());
+  m_profile.SetLightLibraryPath(paths.KindFolder(DeviceKindFolder::ZodezPad));
+  m_profile.SetDeviceIndex(0);
+}
+
+CDuiString CHalvorenZodezPadDevice::GetProfilePath() const {
+  return QString::fromStdString(m_profile.GetProfilePath().string());
+}
+
+int CHalvorenZodezPadDevice::ReloadProfile() {
+  BuildProfilePaths();
+  m_profile.LoadDeviceSection(m_profile.GetProfilePath());
+  ApplyLightSettings();
+  return 1;
+}
+
+void CHalvorenZodezPadDevice::ApplyLightSettings() {
+  const LightSettings light = m_profile.ReadLightSettings();
+  SetLightSettings(light);
+  m_hub.Record().TakeLightSettings(light);
+  PreviewLightSettings(light, m_profile.ReadLightEffects());
+  SetPreviewLightList(m_profile.ReadLightList());
+}
+
+void CHalvorenZodezPadDevice::RefreshControls() {
+  if (ILightPanelView* panel = LightPanel()) panel->ShowLightSettings(GetLightSettings());
+}
+
+void CHalvorenZodezPadDevice::RestoreDefaults() {
+  m_profile.LoadDeviceSection(m_profile.GetDefaultDocumentPath());
+  ApplyLightSettings();
+  SaveProfile();
+  RefreshControls();
+}
+
+void CHalvorenZodezPadDevice::SaveProfile() {
+  if (!m_profile.Save()) LogTrace(kTrace, "the profile could not be saved");
+}
+
+int CHalvorenZodezPadDevice::WriteSettings(int slot, int /*byte0*/, int /*flag*/, int /*width*/, int /*height*/) {
+  return m_hub.WriteHubLightRecord(static_cast<uint8_t>(slot));
+}
+
+bool CHalvorenZodezPadDevice::CommitLightSettings(const LightSettings& settings) {
+  if (settings == m_profile.CurrentLightSettings()) {
+    SetLightSettings(settings);
+    PreviewLightSettings(settings, m_profile.ReadLightEffects());
+    return true;
+  }
+  PadEditor editor(m_profile, m_hub);
+  const PadEditOutcome outcome = editor.SetLightSettings(settings);
+  if (outcome.status == PadEditStatus::Refused) LogTrace(kTrace, outcome.problem);
+  ApplyLightSettings();
+  return outcome.status == PadEditStatus::Done;
 }
 
 }  // namespace zodez

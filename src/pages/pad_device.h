@@ -1,17 +1,50 @@
 #pragma once
-// The lit mouse pad ("HalvorenZodezPadDevice").
-// Until the kind's own page grows, it shares the base's behaviour: on
-// connection it reads the device information record, and a change reported
-// by the device reads it again.
+// The lit mouse pad ("HalvorenZodezPadDevice"): fifteen lights round the
+// pad's edge and nothing else. The page edits one lighting effect through
+// the pad editor (checked, saved in the selected pad profile, written to the
+// pad as its light record), previews it on the pad picture, and re-reads the
+// record when the pad reports a change (the record's mode and speed then
+// pace the preview; the profile and the panel keep the page's settings).
 
+#include <optional>
+
+#include "editors/pad_editor.h"
 #include "pages/device_page.h"
+#include "profile/basic_profiledata.h"
+#include "profile/profile_list.h"
+#include "protocol/hub_light_record.h"
 
 namespace zodez {
 
 class CHalvorenZodezPadDevice : public CHalvorenUSBDevice {
  public:
+  CHalvorenZodezPadDevice();
+
+  void InitPage() override;
   void OnDeviceConnected() override;
   void OnDeviceSyncRequest() override;
+  void OnPageNotify(TNotifyUI& msg) override;
+
+  // The selected pad profile's lighting becomes the page's, the record's
+  // and the preview's.
+  void ApplyLightSettings() override;
+  void BuildProfilePaths() override;
+  CDuiString GetProfilePath() const override;
+  int ReloadProfile() override;
+  void RefreshControls() override;
+  void RestoreDefaults() override;
+  void SaveProfile() override;
+  // Writes the light record at slot × 64. 1, or the channel's failure.
+  int WriteSettings(int slot, int byte0, int flag, int width, int height) override;
+  bool CommitLightSettings(const LightSettings& settings) override;
+
+  const HubLightRecord& Record() const { return m_hub.Record(); }
+  const CBasicProfiledata& Profile() const { return m_profile; }
+
+ private:
+  CBasicProfiledata m_profile;
+  std::optional<ProfileList> m_profiles;
+  HubLightProtocol m_hub;
 };
 
 }  // namespace zodez

@@ -50,6 +50,13 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice {
   void InitLightPanel();
   // True when MSG was the lighting panel's.
   bool OnLightNotify(TNotifyUI& msg);
+  // The profile's light settings become the page's and the preview's
+  // (call after the editor opened or reloaded the profile).
+  void ApplyLightSettings() override;
+  // Shows the page's light settings on the lighting panel.
+  void RefreshLightPanel();
+  // Through the editor: checked, saved, written; only what changed.
+  bool CommitLightSettings(const LightSettings& settings) override;
 
   // ----------------------------------------------- zodez_device_macros.cpp
   // Sets up "MacroControlItem" (from InitPage).

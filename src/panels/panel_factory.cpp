@@ -2,6 +2,7 @@
 
 #include "panels/device_profile_ui.h"
 #include "panels/key_set_control_ui.h"
+#include "panels/light_control_ui.h"
 #include "panels/shoot_control_ui.h"
 
 namespace zodez {
@@ -19,6 +20,8 @@ void RegisterPanels() {
   factory.RegistControl("CDeviceProfileUI", &Create<CDeviceProfileUI>);
   factory.RegistControl("CShootControlUI", &Create<CShootControlUI>);
   factory.RegistControl("CKeySetControlUI", &Create<CKeySetControlUI>);
+  factory.RegistControl("CLightControlUI", &Create<CLightControlUI>);
+  factory.RegistControl("CLightPaletteUI", &Create<CLightPaletteUI>);
 }
 
 CControlUI* CreatePanelTree(const CDuiString& className, IDialogBuilderCallback* callback,
@@ -26,6 +29,7 @@ CControlUI* CreatePanelTree(const CDuiString& className, IDialogBuilderCallback*
   const char* file = className == "DeviceProfileUI"        ? "XML/CustomControlXML/DeviceProfile.xml"
                      : className == "ShootKeySetControlUI" ? "XML/CustomControlXML/ShootControl.xml"
                      : className == "KeySetControlUI"      ? "XML/CustomControlXML/KeySetControl.xml"
+                     : className == "LightSetControlUI"    ? "XML/CustomControlXML/LightControl.xml"
                                                            : nullptr;
   if (!file) return nullptr;
   CDialogBuilder builder;
