@@ -1,13 +1,12 @@
 #include "emulator/emulated_audio.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zodez {
 
 namespace {
 
-using emulated::kAudioFaultCountAt;
-using emulated::kAudioFaultMaskAt;
 using emulated::kAudioFeaturesAt;
 namespace feature = audio_feature;
 
@@ -20,23 +19,15 @@ constexpr const char* kCallNames[] = {
     "SetMicMute",      "GetMonitorLevel", "SetMonitorLevel", "GetMonitorMute", "SetMonitorMute",
     "GetEqualizer",    "SetEqualizer",    "GetVoiceChanger", "SetVoiceChanger"};
 
-uint16_t FaultMask(const std::vector<uint8_t>& table) {
-  return static_cast<uint16_t>(table[kAudioFaultMaskAt] | table[kAudioFaultMaskAt + 1] << 8);
-}
+size_t FaultAt(EmulatedAudioCall call) { return emulated::kAudioFaultsAt + static_cast<size_t>(call); }
 
 // Uses up one fault of CALL when the table holds one; true when the call fails.
 bool TakeFault(EmulatedDevice& headset, EmulatedAudioCall call) {
-  const std::vector<uint8_t> table = headset.ReadArea(DeviceArea::AudioProperties);
-  if (table.size() != emulated::kAudioTableSize) return false;
-  const uint16_t bit = static_cast<uint16_t>(1u << static_cast<unsigned>(call));
-  if ((FaultMask(table) & bit) == 0) return false;
-  const uint8_t count = table[kAudioFaultCountAt];
-  if (count == 1) {
-    const uint8_t cleared[3] = {0, 0, 0};
-    headset.WriteArea(DeviceArea::AudioProperties, kAudioFaultMaskAt, cleared);
-  } else if (count > 1) {
-    const uint8_t left[1] = {static_cast<uint8_t>(count - 1)};
-    headset.WriteArea(DeviceArea::AudioProperties, kAudioFaultCountAt, left);
+  const std::vector<uint8_t> fault = headset.ReadArea(DeviceArea::AudioProperties, FaultAt(call), 1);
+  if (fault.empty() || fault[0] == 0) return false;
+  if (fault[0] != emulated::kAudioFaultForever) {
+    const uint8_t left[1] = {static_cast<uint8_t>(fault[0] - 1)};
+    headset.WriteArea(DeviceArea::AudioProperties, FaultAt(call), left);
   }
   return true;
 }
@@ -58,16 +49,13 @@ std::vector<uint8_t> FactoryAudioTable() {
 }  // namespace emulated
 
 void InjectAudioFault(EmulatedDevice& headset, EmulatedAudioCall call, uint8_t times) {
-  std::vector<uint8_t> table = headset.ReadArea(DeviceArea::AudioProperties);
-  if (table.size() != emulated::kAudioTableSize) return;
-  const uint16_t mask = static_cast<uint16_t>(FaultMask(table) | 1u << static_cast<unsigned>(call));
-  const uint8_t fault[3] = {static_cast<uint8_t>(mask & 0xFF), static_cast<uint8_t>(mask >> 8), times};
-  headset.WriteArea(DeviceArea::AudioProperties, kAudioFaultMaskAt, fault);
+  const uint8_t fault[1] = {times == 0 ? emulated::kAudioFaultForever : std::min<uint8_t>(times, 254)};
+  headset.WriteArea(DeviceArea::AudioProperties, FaultAt(call), fault);
 }
 
 void ClearAudioFaults(EmulatedDevice& headset) {
-  const uint8_t cleared[3] = {0, 0, 0};
-  headset.WriteArea(DeviceArea::AudioProperties, kAudioFaultMaskAt, cleared);
+  const std::vector<uint8_t> none(emulated::kAudioTableSize - emulated::kAudioFaultsAt, 0);
+  headset.WriteArea(DeviceArea::AudioProperties, emulated::kAudioFaultsAt, none);
 }
 
 void SetAudioFeatures(EmulatedDevice& headset, uint32_t features) {

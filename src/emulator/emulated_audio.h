@@ -9,8 +9,8 @@
 //   3, 4   monitoring level 0-100, muted 0/1
 //   5      equaliser on 0/1;  6-15  ten bands, signed bytes
 //   16, 17 voice changer on 0/1, voice type 0-3
-//   18-19  fault mask: bit n makes EmulatedAudioCall n fail (little-endian)
-//   20     fault count: calls still to fail; 0 = every call until cleared
+//   18-31  one fault byte per EmulatedAudioCall: 0 none, 1-254 that many
+//          calls still to fail, 255 every call until cleared
 
 #include <cstdint>
 #include <memory>
@@ -33,14 +33,17 @@ enum class EmulatedAudioCall : uint8_t {
 namespace emulated {
 inline constexpr size_t kAudioTableSize = 32;
 inline constexpr size_t kAudioFeaturesAt = 0;
-inline constexpr size_t kAudioFaultMaskAt = 18;
-inline constexpr size_t kAudioFaultCountAt = 20;
+inline constexpr size_t kAudioFaultsAt = 18;
+inline constexpr uint8_t kAudioFaultForever = 255;
+static_assert(kAudioFaultsAt + static_cast<size_t>(EmulatedAudioCall::SetVoiceChanger) < kAudioTableSize,
+              "a fault byte for every call");
 // The table as the headset leaves the factory: every feature, microphone at
 // 50 and live, monitoring at 50 and muted, equaliser and voice changer off.
 std::vector<uint8_t> FactoryAudioTable();
 }  // namespace emulated
 
-// Makes CALL fail TIMES times (0: until cleared), kept in the device's table.
+// Makes CALL fail TIMES times (0: until cleared; at most 254), kept in the
+// device's table.
 void InjectAudioFault(EmulatedDevice& headset, EmulatedAudioCall call, uint8_t times);
 void ClearAudioFaults(EmulatedDevice& headset);
 // The audio_feature bits the emulated card serves.
