@@ -237,8 +237,9 @@ class SystemMixer : public MixerSeam {
   bool GetVolume(std::string_view control, MixerSide side, long& value) override {
     snd_mixer_elem_t* elem = Element(control);
     if (!elem) return false;
-    return (side == MixerSide::Capture ? snd_mixer_selem_get_capture_volume(elem, SND_MIXER_SCHN_FRONT_LEFT, &value)
-                                       : snd_mixer_selem_get_playback_volume(elem, SND_MIXER_SCHN_FRONT_LEFT, &value)) >= 0;
+    return (side == MixerSide::Capture
+                ? snd_mixer_selem_get_capture_volume(elem, SND_MIXER_SCHN_FRONT_LEFT, &value)
+                : snd_mixer_selem_get_playback_volume(elem, SND_MIXER_SCHN_FRONT_LEFT, &value)) >= 0;
   }
   bool SetVolume(std::string_view control, MixerSide side, long value) override {
     snd_mixer_elem_t* elem = Element(control);
@@ -292,6 +293,8 @@ std::unique_ptr<MixerSeam> CreateSystemMixer() { return std::make_unique<SystemM
 
 }  // namespace alsa
 
-std::unique_ptr<AudioControl> CreateAlsaAudioControl() { return alsa::CreateAlsaAudioControl(alsa::CreateSystemMixer()); }
+std::unique_ptr<AudioControl> CreateAlsaAudioControl() {
+  return alsa::CreateAlsaAudioControl(alsa::CreateSystemMixer());
+}
 
 }  // namespace zodez

@@ -101,6 +101,11 @@ int Show(CommandContext& context) {
   return kExitOk;
 }
 
+HeadsetAudioOutcome Apply(HeadsetAudioEditor& editor, bool mic, bool level, int value) {
+  if (level) return mic ? editor.SetMicLevel(value) : editor.SetMonitorLevel(value);
+  return mic ? editor.SetMicMuted(value != 0) : editor.SetMonitorMuted(value != 0);
+}
+
 // "mic level N", "mic mute on|off", "monitor level N", "monitor mute on|off".
 int Change(CommandContext& context, CommandWords words) {
   words.RejectUnknownOptions();
@@ -122,11 +127,11 @@ int Change(CommandContext& context, CommandWords words) {
   HeadsetProfile profile(context.session.Paths());
   HeadsetAudioEditor editor(profile.Data(), *audio);
   context.session.NoteDeviceWrite();
-  const HeadsetAudioOutcome outcome = level ? (mic ? editor.SetMicLevel(value) : editor.SetMonitorLevel(value))
-                                            : (mic ? editor.SetMicMuted(value != 0) : editor.SetMonitorMuted(value != 0));
+  const HeadsetAudioOutcome outcome = Apply(editor, mic, level, value);
   const char* title = mic ? "microphone" : "monitoring";
   switch (outcome.status) {
-    case HeadsetAudioStatus::Done: break;
+    case HeadsetAudioStatus::Done:
+      break;
     case HeadsetAudioStatus::NotSaved:
       FileFail("cannot write the profile " + profile.Data().GetProfilePath().string() +
                "; nothing was sent to the headset");
@@ -136,7 +141,8 @@ int Change(CommandContext& context, CommandWords words) {
                                             ")");
   }
   const HeadsetSystemSettings& s = outcome.settings;
-  const Json::Value json = mic ? ChannelJson(s.micInValue, s.micInSelect) : ChannelJson(s.micMonitorValue, s.micMonitorSelect);
+  const Json::Value json =
+      mic ? ChannelJson(s.micInValue, s.micInSelect) : ChannelJson(s.micMonitorValue, s.micMonitorSelect);
   Json::Value document;
   document[mic ? "mic" : "monitor"] = json;
   context.out.Report(std::string(mic ? "Microphone" : "Monitoring") + " set: " + ChannelSentence(json) + ".", document);
@@ -158,7 +164,8 @@ int RunAudio(CommandContext& context, CommandWords words) {
 int RunHeadsetCommand(CommandContext& context, CommandWords words) {
   if (words.Size() == 0) UsageFail("headset needs a sub-command; see zodezctl headset --help");
   const std::string sub = words[0];
-  if (sub == "audio") return RunAudio(context, CommandWords(std::vector<std::string>(words.Words().begin() + 1, words.Words().end())));
+  if (sub == "audio")
+    return RunAudio(context, CommandWords(std::vector<std::string>(words.Words().begin() + 1, words.Words().end())));
   UsageFail("unknown headset command \"" + sub + "\"; see zodezctl headset --help");
 }
 
