@@ -41,6 +41,7 @@ std::map<DeviceArea, std::vector<uint8_t>> FactoryAreas(const FactoryMemory& mem
       {DeviceArea::LightMemory, std::vector<uint8_t>(memory.lightMemorySize, 0)},
       {DeviceArea::KeyLedMap, memory.keyLeds},
       {DeviceArea::LightStream, std::vector<uint8_t>(kLightStreamSize, 0)},
+      {DeviceArea::AudioProperties, {}},
   };
 }
 

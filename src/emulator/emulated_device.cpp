@@ -38,6 +38,7 @@ std::string_view DeviceAreaName(DeviceArea area) {
     case DeviceArea::LightMemory: return "light memory";
     case DeviceArea::KeyLedMap: return "key LED map";
     case DeviceArea::LightStream: return "light stream";
+    case DeviceArea::AudioProperties: return "audio properties";
   }
   return "unknown area";
 }

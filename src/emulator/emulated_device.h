@@ -34,10 +34,12 @@ enum class DeviceArea : uint8_t {
   LightMemory = 6,  // light memory (WriteLightMemory; the headset's 0xFF light reports)
   KeyLedMap = 7,    // one light index per key slot (ReadKeyLedMap)
   LightStream = 8,  // the last streamed light buffer (StreamLightData)
+  AudioProperties = 9,  // the headset's audio property table (emulated_audio.h); empty elsewhere
 };
 inline constexpr DeviceArea kAllDeviceAreas[] = {
     DeviceArea::Settings, DeviceArea::KeyTable,    DeviceArea::DeviceInfo, DeviceArea::Macro,
-    DeviceArea::Status,   DeviceArea::LightMemory, DeviceArea::KeyLedMap,  DeviceArea::LightStream};
+    DeviceArea::Status,   DeviceArea::LightMemory, DeviceArea::KeyLedMap,  DeviceArea::LightStream,
+    DeviceArea::AudioProperties};
 std::string_view DeviceAreaName(DeviceArea area);
 
 // What a fault does to the packets it hits.

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "device/hid_node_source.h"
+#include "emulator/emulated_audio.h"
 #include "emulator/emulated_devices.h"
+#include "emulator/virtual_bus.h"
 
 namespace zodez {
 
@@ -36,6 +38,12 @@ EmulatorSession::~EmulatorSession() {
 bool EmulatorSession::SaveState(std::string& error) const {
   if (!stateFile_) return true;
   return bus_->SaveState(*stateFile_, error);
+}
+
+std::unique_ptr<AudioControl> EmulatorSession::CreateAudioControl() const {
+  std::shared_ptr<EmulatedDevice> headset = bus_->FindDevice(EmulatedKind::Headset);
+  if (!headset) return nullptr;
+  return std::make_unique<EmulatedAudioControl>(std::move(headset));
 }
 
 }  // namespace zodez

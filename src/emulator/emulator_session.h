@@ -10,6 +10,7 @@
 
 namespace zodez {
 
+class AudioControl;
 class EmulatedBus;
 
 class EmulatorSession {
@@ -30,6 +31,9 @@ class EmulatorSession {
   bool SaveState(std::string& error) const;
   bool HasStateFile() const { return stateFile_.has_value(); }
   const std::shared_ptr<EmulatedBus>& Bus() const { return bus_; }
+  // The emulated headset's audio library, what a front end uses in place of
+  // the machine's sound cards; null when no headset is emulated.
+  std::unique_ptr<AudioControl> CreateAudioControl() const;
 
  private:
   EmulatorSession(std::shared_ptr<EmulatedBus> bus, std::optional<std::string> stateFile);

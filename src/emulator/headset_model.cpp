@@ -2,6 +2,7 @@
 // carries notifications, command packets and the 17-byte light reports.
 
 #include "emulator/device_model.h"
+#include "emulator/emulated_audio.h"
 #include "emulator/report_descriptors.h"
 
 namespace zodez {
@@ -28,11 +29,13 @@ EmulatedModel HeadsetModel() {
   model.consumerReportId = emulated::kHeadsetConsumerReportId;
   model.takesHubLightReports = true;
   const std::vector<uint8_t> record = emulated::HubLightRecord(3, 4, 2, 0x00, 0x00, 0xFF);
-  // No keys and no macros; the light memory is what the light reports set.
+  // No keys and no macros; the light memory is what the light reports set;
+  // the audio property table stands for the headset's sound card.
   model.factoryAreas = emulated::FactoryAreas(
       {.firmwareVersion = kFirmwareVersion, .deviceType = kDeviceTypeHeadset, .settingsSlots = kSettingsSlots,
        .lightCount = emulated::kHubLightCount, .lightMemorySize = emulated::kHubLightMemorySize,
        .settings = emulated::RepeatedSlots(record, kSettingsSlotSize, kSettingsSlots)});
+  model.factoryAreas[DeviceArea::AudioProperties] = emulated::FactoryAudioTable();
   return model;
 }
 

@@ -19,6 +19,7 @@ struct CommandContext {
 int RunDevicesCommand(CommandContext& context, CommandWords words);
 int RunMouseCommand(CommandContext& context, CommandWords words);
 int RunPadCommand(CommandContext& context, CommandWords words);
+int RunHeadsetCommand(CommandContext& context, CommandWords words);
 int RunKeyboardCommand(CommandContext& context, CommandWords words);
 int RunProfileCommand(CommandContext& context, CommandWords words);
 int RunMacroCommand(CommandContext& context, CommandWords words);

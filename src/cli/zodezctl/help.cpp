@@ -19,6 +19,7 @@ constexpr const char* kMain =
     "  devices                        connected devices: kind, VID:PID, firmware, profile\n"
     "  mouse show|dpi|stage|stage-enable|polling|liftoff|lighting|button|apply|reset\n"
     "  pad show|lighting\n"
+    "  headset audio show|mic|monitor\n"
     "  keyboard show|key|lighting|option|repeat\n"
     "  profile [--kind KIND] list|add|copy|rename|delete|select|export|import\n"
     "  macro [--kind KIND] list|show|import|export|delete\n"
@@ -136,6 +137,16 @@ constexpr const char* kPadShow =
     "Usage: zodezctl pad show\n"
     "Reads the light record the mouse pad uses and shows it with the selected profile's lighting.\n";
 
+constexpr const char* kHeadset =
+    "Usage: zodezctl headset SUBCOMMAND ...\n"
+    "  audio show               the headset's microphone and monitoring, and the profile's\n"
+    "  audio mic level N        microphone level 0-100\n"
+    "  audio mic mute on|off    mute or unmute the microphone\n"
+    "  audio monitor level N    monitoring (the microphone heard in the headset) level 0-100\n"
+    "  audio monitor mute on|off\n"
+    "Each change is saved in the selected headset profile, then applied to the headset's own\n"
+    "USB sound card (its ALSA \"Mic\" controls). What the card lacks is reported, not claimed.\n";
+
 constexpr const char* kProfile =
     "Usage: zodezctl profile [--kind KIND] SUBCOMMAND ...\n"
     "KIND: mouse (default), pad, headset, keyboard, keyboard8250. PROFILE is a name or the\n"
@@ -188,7 +199,7 @@ std::string HelpText(std::string_view topic) {
            "FUNCTION takes the mouse's syntax, plus key:fn, key:gm, key:color, key:m1-m5 and\n"
            "code:CCPPPP (class and parameters in hexadecimal) for any code.\n\n" +
            FunctionSyntaxHelp();
-  static constexpr std::array<std::pair<std::string_view, const char*>, 21> kTexts{{
+  static constexpr std::array<std::pair<std::string_view, const char*>, 23> kTexts{{
       {"", kMain},
       {"devices", kDevices},
       {"mouse", kMouse},
@@ -204,6 +215,8 @@ std::string HelpText(std::string_view topic) {
       {"pad", kPad},
       {"pad show", kPadShow},
       {"pad lighting", kPadLighting},
+      {"headset", kHeadset},
+      {"headset audio", kHeadset},
       {"keyboard", kKeyboard},
       {"keyboard repeat", kKeyboardRepeat},
       {"profile", kProfile},

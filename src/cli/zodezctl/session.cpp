@@ -16,6 +16,7 @@
 #include "emulator/emulator_session.h"
 #include "emulator/run_device_tables.h"
 #include "platform/app_instance.h"
+#include "platform/audio_control.h"
 #include "platform/settings_store.h"
 
 namespace zodez::ctl {
@@ -167,6 +168,15 @@ void Session::RequireDeviceOwnership() const {
                    "the Zodez application is running and owns the devices; nothing was changed. "
                    "Make the change in its window, or quit it and run this again");
   }
+}
+
+std::unique_ptr<AudioControl> Session::CreateAudioControl() const {
+  if (emulator_) {
+    std::unique_ptr<AudioControl> emulated = emulator_->CreateAudioControl();
+    if (!emulated) throw CliError(kExitNoDevice, "no headset is emulated; add headset to --emulate");
+    return emulated;
+  }
+  return CreateAlsaAudioControl();
 }
 
 void Session::Finish() {

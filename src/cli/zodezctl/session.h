@@ -20,6 +20,7 @@
 #include "emulator/emulator_session.h"
 
 namespace zodez {
+class AudioControl;
 class EmulatedBus;
 }
 
@@ -75,6 +76,10 @@ class Session {
   // The device tables of this run: the keyboard IDs of the settings file,
   // and the emulated keyboard's on an emulated bus.
   const DeviceTables& Tables();
+
+  // The headset audio control of this run: the emulated headset's library
+  // under --emulate headset, the machine's sound cards otherwise.
+  std::unique_ptr<AudioControl> CreateAudioControl() const;
 
   const AppPaths& Paths() const { return paths_; }
   bool Emulated() const { return emulator_ != nullptr; }
