@@ -1,25 +1,545 @@
 #include "pages/zodez_device.h"
 
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "dui/edit.h"
+#include "dui/label.h"
+#include "dui/list.h"
+#include "dui/progress.h"
+#include "dui/resource_manager.h"
+#include "editors/mouse_rules.h"
+#include "pages/page_message_box.h"
+#include "pages/power_view.h"
+#include "panels/device_profile_ui.h"
+#include "panels/panel_support.h"
+#include "panels/shoot_control_ui.h"
+#include "platform/app_paths.h"
+#include "platform/log.h"
+#include "profile/button_slots.h"
+#include "profile/profile_list.h"
+#include "widgets/device_key_button.h"
+
 namespace zodez {
+namespace {
+
+constexpr std::string_view kTrace = "mouse";
+// How long the page waits for a write in progress when it goes.
+constexpr std::chrono::milliseconds kStopBound{1500};
+constexpr int kDpiSliderMax = 159;
+constexpr int kStages = kDpiStageCount;
+
+CHalvorenZodezDevice::PointerServiceFactory& PointerFactory() {
+  static CHalvorenZodezDevice::PointerServiceFactory make;
+  return make;
+}
+
+CDuiString Text(const QString& key) { return CResourceManager::GetInstance().GetText(key); }
+
+// The primary screen in device pixels, as the settings record wants it.
+ScreenSize PrimaryScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const qreal ratio = screen->devicePixelRatio();
+  return mouse_rules::RecordScreenSize(std::llround(screen->size().width() * ratio),
+                                       std::llround(screen->size().height() * ratio));
+}
+
+int DpiOf(int index) { return (std::clamp(index, 0, kDpiSliderMax) + 1) * 100; }
+
+bool IsOn(const TNotifyUI& msg) {
+  const auto* option = dynamic_cast<const COptionUI*>(msg.pSender);
+  return option && option->IsSelected();
+}
+
+}  // namespace
+
+void CHalvorenZodezDevice::SetPointerServiceFactory(PointerServiceFactory make) { PointerFactory() = std::move(make); }
+
+CHalvorenZodezDevice::CHalvorenZodezDevice() : m_uiContext(std::make_unique<QObject>()) {
+  m_protocol = std::make_unique<ZodezDeviceProtocol>(CommandChannel(), m_screen);
+  m_writer = std::make_unique<QueuedMouseWriter>(
+      [protocol = m_protocol.get()](const MouseDeviceWrite& write) {
+        return DirectMouseWriter(*protocol).Write(write);
+      },
+      // On the worker's thread: the outcome goes to the UI thread as a copy.
+      [this, context = m_uiContext.get()](const WriteOutcome& outcome) {
+        m_lastWritten.store(outcome.request);
+        QMetaObject::invokeMethod(context, [this, outcome] { OnWriteOutcome(outcome); }, Qt::QueuedConnection);
+      });
+  m_pointerService = PointerFactory() ? PointerFactory()() : CreateSystemPointerSettings();
+  if (m_pointerService) m_pointerWorker = std::make_unique<PointerApplyWorker>(*m_pointerService);
+  m_editor.SetPointerApplier(m_pointerWorker.get());
+}
+
+CHalvorenZodezDevice::~CHalvorenZodezDevice() {
+  // The user's last change still reaches a mouse that answers.
+  const auto until = std::chrono::steady_clock::now() + kStopBound;
+  while (m_writer && CommandChannelOpen() && m_lastWritten.load() < m_writer->LastRequest() &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A write waiting for a mouse that stopped answering is woken by closing
+  // the channel; the workers end before the protocol and the service go.
+  if (m_writer && !m_writer->Stop(kStopBound, [this] { CommandChannel().Close(); }))
+    LogTrace(kTrace, "the write worker did not end in time");
+  if (m_pointerWorker) m_pointerWorker->Stop(kStopBound);
+  m_writer.reset();
+  m_pointerWorker.reset();
+}
+
+template <class T>
+T* CHalvorenZodezDevice::Ctl(const QString& name) {
+  const std::string key = name.toStdString();
+  auto it = m_controls.find(key);
+  if (it == m_controls.end()) it = m_controls.emplace(key, FindInPage(name)).first;
+  return dynamic_cast<T*>(it->second);
+}
+
+// ------------------------------------------------------------------ set-up
 
 void CHalvorenZodezDevice::InitPage() {
   CHalvorenUSBDevice::InitPage();
+  SetUpPanels();
   InitKeyPanel();
   InitLightPanel();
   InitMacroPanel();
+  for (int n = 0; n < kStages; ++n) {
+    if (auto* edit = Ctl<CEditUI>("DPI_edit_" + QString::number(n))) {
+      edit->SetNumberOnly(true);
+      edit->SetMaxChar(5);
+    }
+  }
+  ReloadProfile();
+  RefreshControls();
+  SetFunctionState(0);
 }
 
-void CHalvorenZodezDevice::OnPageNotify(TNotifyUI& msg) {
-  if (OnKeyNotify(msg) || OnLightNotify(msg) || OnMacroNotify(msg)) return;
-  CHalvorenUSBDevice::OnPageNotify(msg);
+MouseProfileFiles CHalvorenZodezDevice::Files() const {
+  const AppPaths paths = AppPaths::Current();
+  const std::filesystem::path folder = paths.KindFolder(DeviceKindFolder::Zodez);
+  return {folder / (m_profileId + ".Json"), paths.DefaultDocument(DeviceKindFolder::Zodez), folder};
+}
+
+void CHalvorenZodezDevice::SetUpPanels() {
+  const AppPaths paths = AppPaths::Current();
+  const std::filesystem::path folder = paths.KindFolder(DeviceKindFolder::Zodez);
+  const std::filesystem::path defaults = paths.DefaultDocument(DeviceKindFolder::Zodez);
+  m_profilePanel = dynamic_cast<CDeviceProfileUI*>(FindInPage("DeviceProfileItem"));
+  if (m_profilePanel) {
+    m_profilePanel->SetOwner(this);
+    m_profilePanel->SetDeviceKind(kDeviceMouse);
+    m_profilePanel->SetFolders(folder, defaults);
+    m_profilePanel->InitProfileList();
+    m_profilePanel->SetVisible(true);
+    m_profileId = m_profilePanel->GetCurrentProfileId();
+  } else {
+    ProfileList list(folder, defaults, profile_kind::kMouse);
+    list.Init();
+    m_profileId = list.Selected().id;
+  }
+  m_shootPanel = dynamic_cast<CShootControlUI*>(FindInPage("ShootControlItem"));
+  if (m_shootPanel) {
+    m_shootPanel->SetOwner(this);
+    m_shootPanel->SetProfileFolder(folder);
+    m_shootPanel->SetDefaultFolder(paths.DefaultDataFolder());
+    if (m_shootPanel->FindShootControls()) {
+      m_shootPanel->SelectGun(0);
+      m_shootPanel->SelectBullet(0);
+    }
+  }
+}
+
+// ------------------------------------------------------------- device link
+
+void CHalvorenZodezDevice::PrepareEditor() {
+  m_editor.SetWriter(CommandChannelOpen() ? m_writer.get() : nullptr);
+  const ScreenSize screen = PrimaryScreen();
+  m_screen.SetSize(screen);
+  m_editor.SetScreenSize(screen);
+}
+
+bool CHalvorenZodezDevice::WritePending() const { return m_writer && m_writer->LastRequest() != m_outcomeSeen; }
+
+void CHalvorenZodezDevice::OnWriteOutcome(const WriteOutcome& outcome) {
+  m_outcomeSeen = std::max(m_outcomeSeen, outcome.request);
+  m_lastWriteResult = outcome.result;
+  if (outcome.result != kResultOk) LogTrace(kTrace, "a write failed: " + std::to_string(outcome.result));
+  ShowWriteState();
+  if (WritePending()) return;
+  // The protocol object is the UI thread's again.
+  if (m_connectWaiting) ConnectNow();
+  if (m_syncWaiting) SyncNow();
+}
+
+void CHalvorenZodezDevice::ShowWriteState() {
+  auto* label = Ctl<CLabelUI>("device_write_state");
+  if (!label) return;
+  const bool failed = m_lastWriteResult != kResultOk && CommandChannelOpen();
+  label->SetVisible(failed);
+  if (failed) label->SetText(Text("device_write_failed"));
 }
 
 void CHalvorenZodezDevice::OnDeviceConnected() {
   ReadDeviceInformation();
+  ConnectNow();
 }
 
-void CHalvorenZodezDevice::OnDeviceSyncRequest() {
-  ReadDeviceInformation();
+void CHalvorenZodezDevice::ConnectNow() {
+  m_connectWaiting = false;
+  if (!CommandChannelOpen()) return;
+  if (WritePending()) {
+    m_connectWaiting = true;
+    return;
+  }
+  const int read = m_protocol->ReadZodezConfiguration();
+  if (read == kResultOk) m_writer->SetMacroCapacity(m_protocol->DeviceInfo().macroAreaSize());
+  InitProfileFromWindows();
+  if (read == kResultOk) {
+    const ButtonSlotMemory memory(AppPaths::Current().ConfigFolder() / kButtonSlotMemoryFile);
+    m_editor.SettleButtonSlots(*m_protocol, memory, ButtonSlotModel(GetSlot().vendorId, GetSlot().productId));
+  } else {
+    LogTrace(kTrace, "the configuration read failed: " + std::to_string(read));
+  }
+  RefreshControls();
+  m_lastWriteResult = kResultOk;
+  WriteSettings(0, 0, 1, 0, 0);
+}
+
+void CHalvorenZodezDevice::OnDeviceSyncRequest() { SyncNow(); }
+
+void CHalvorenZodezDevice::SyncNow() {
+  m_syncWaiting = false;
+  if (!CommandChannelOpen()) return;
+  if (WritePending()) {
+    m_syncWaiting = true;
+    return;
+  }
+  const std::optional<ZodezDeviceState> state = m_protocol->ReadZodezState(m_editor.Light());
+  if (!state) return;
+  // The mouse already has the stage it reports: kept in the profile only.
+  if (state->activeStage != m_editor.ActiveStage() && state->activeStage < kStages) {
+    m_editor.SetWriter(nullptr);
+    Report(m_editor.SetActiveStage(state->activeStage));
+  }
+  RefreshControls();
+}
+
+void CHalvorenZodezDevice::OnPowerPoll() {
+  // Only a battery has something to show, and only to a user who looks.
+  if (!PageShown() || !CommandChannelOpen() || !CommandChannel().IsWireless() || WritePending()) return;
+  if (const std::optional<ZodezStatusBlock> status = m_protocol->ReadZodezStatus()) {
+    if (IPowerView* panel = GetPowerPanel()) panel->ShowPowerStatus(*status);
+  }
+}
+
+// ------------------------------------------------------------ page interface
+
+void CHalvorenZodezDevice::BuildProfilePaths() {
+  if (m_profilePanel && !m_profilePanel->GetCurrentProfileId().empty())
+    m_profileId = m_profilePanel->GetCurrentProfileId();
+}
+
+CDuiString CHalvorenZodezDevice::GetProfilePath() const {
+  return CDuiString(QString::fromStdString(Files().profile.string()));
+}
+
+int CHalvorenZodezDevice::ReloadProfile() {
+  BuildProfilePaths();
+  return m_editor.Open(Files()) ? 1 : 0;
+}
+
+void CHalvorenZodezDevice::InitProfileFromWindows() {
+  ReloadProfile();
+  const PointerValues running = m_pointerService ? m_pointerService->Read() : PointerValues{};
+  Report(m_editor.AdoptDesktopPointer(running));
+}
+
+// Every change saves the profile as the editor makes it; there is nothing
+// left to save on its own.
+void CHalvorenZodezDevice::SaveProfile() {}
+
+void CHalvorenZodezDevice::RestoreDefaults() {
+  PrepareEditor();
+  Report(m_editor.RestoreDefaults());
+  RefreshControls();
+}
+
+int CHalvorenZodezDevice::WriteSettings(int /*slot*/, int /*byte0*/, int flag, int /*width*/, int /*height*/) {
+  PrepareEditor();
+  if (!CommandChannelOpen()) return 0;
+  MouseDeviceWrite write;
+  write.steps = {flag != 0 ? ZodezWriteStep::Settings : ZodezWriteStep::SettingsWithoutScreen};
+  write.values = m_editor.DeviceValues();
+  write.screen = m_screen.PrimaryScreenSize();
+  return m_writer->Write(std::move(write));
+}
+
+int CHalvorenZodezDevice::WriteKeys(int /*bank*/) {
+  PrepareEditor();
+  if (!CommandChannelOpen()) return 0;
+  MouseDeviceWrite write;
+  write.steps = {ZodezWriteStep::Keys};
+  write.values = m_editor.DeviceValues();
+  return m_writer->Write(std::move(write));
+}
+
+int CHalvorenZodezDevice::WriteMacros() {
+  PrepareEditor();
+  if (!CommandChannelOpen()) return 0;
+  MouseDeviceWrite write;
+  write.steps = {ZodezWriteStep::Macros};
+  write.values = m_editor.DeviceValues();
+  return m_writer->Write(std::move(write));
+}
+
+void CHalvorenZodezDevice::SetFunctionState(int state) {
+  CHalvorenUSBDevice::SetFunctionState(state);
+  if (CControlUI* hint = Ctl<CControlUI>("device_tishi_info"))
+    hint->SetVisible(state == kFunctionLighting || state == kFunctionKeys || state == kFunctionSystem);
+}
+
+void CHalvorenZodezDevice::Report(const MouseEditResult& result) {
+  if (result.status == MouseEditStatus::kSaveFailed) ShowMessage("profile_save_failed", true);
+  if (result.status == MouseEditStatus::kDeviceFailed) {
+    m_lastWriteResult = result.deviceResult;
+    ShowWriteState();
+  }
+}
+
+// ---------------------------------------------------------------- controls
+
+void CHalvorenZodezDevice::ShowDpi(int stage, int index, bool sliderToo) {
+  const QString n = QString::number(stage);
+  if (auto* edit = Ctl<CEditUI>("DPI_edit_" + n)) edit->SetText(QString::number(DpiOf(index)));
+  if (sliderToo) {
+    if (auto* slider = Ctl<CSliderUI>("DPI_slider_" + n)) slider->SetValue(std::clamp(index, 0, kDpiSliderMax));
+  }
+}
+
+void CHalvorenZodezDevice::ShowStages() {
+  const std::vector<DpiStage>& stages = m_editor.Stages();
+  const int active = m_editor.ActiveStage();
+  for (int n = 0; n < kStages; ++n) {
+    const QString at = QString::number(n);
+    const DpiStage stage = static_cast<std::size_t>(n) < stages.size() ? stages[static_cast<std::size_t>(n)] : DpiStage{};
+    if (CControlUI* layout = Ctl<CControlUI>("DPI_layout_" + at)) layout->SetEnabled(stage.enabled != 0);
+    if (auto* check = Ctl<COptionUI>("DPI_enable_check_" + at)) check->Selected(stage.enabled != 0, false);
+    if (auto* rank = Ctl<COptionUI>("DPI_rank_check_" + at)) rank->Selected(n == active, false);
+    ShowDpi(n, stage.dpiX, true);
+  }
+  ShowStageLocks();
+}
+
+// The only enabled stage cannot be cleared: its check takes no input.
+void CHalvorenZodezDevice::ShowStageLocks() {
+  for (int n = 0; n < kStages; ++n) {
+    if (auto* check = Ctl<COptionUI>("DPI_enable_check_" + QString::number(n)))
+      check->SetEnabled(!m_editor.StageLocked(n));
+  }
+}
+
+void CHalvorenZodezDevice::ShowOptions(const char* prefix, int count, int selected) {
+  for (int i = 0; i < count; ++i) {
+    if (auto* option = Ctl<COptionUI>(prefix + QString::number(i))) option->Selected(i == selected, false);
+  }
+}
+
+void CHalvorenZodezDevice::ShowPointer() {
+  const SystemSettings s = m_editor.System();
+  const PointerAvailability offered = m_pointerService ? m_pointerService->Available() : PointerAvailability{};
+  const auto offer = [](CControlUI* control, bool available) {
+    if (!control) return;
+    control->SetEnabled(available);
+    control->SetToolTip(available ? CDuiString() : Text("pointer_unavailable_tip"));
+  };
+  if (auto* speed = Ctl<CSliderUI>("pointer_speed_slider")) {
+    speed->SetValue(s.pointerSpeed);
+    offer(speed, offered.speed);
+  }
+  if (auto* precision = Ctl<COptionUI>("pointer_precision_check")) {
+    precision->Selected(s.precision != 0, false);
+    offer(precision, offered.precision);
+  }
+  if (auto* click = Ctl<CSliderUI>("double_click_slider")) {
+    click->SetValue(s.doubleClickLevel);
+    offer(click, offered.doubleClick);
+  }
+  if (auto* page = Ctl<COptionUI>("scrolls_page_check")) {
+    page->Selected(s.pageScroll != 0, false);
+    offer(page, offered.wheelLines);
+  }
+  if (auto* lines = Ctl<CSliderUI>("scroll_speed_slider")) {
+    lines->SetValue(s.wheelLines);
+    offer(lines, offered.wheelLines);
+  }
+}
+
+void CHalvorenZodezDevice::RefreshControls() {
+  RefreshLightLibrary();
+  RebuildKeyInfoList();
+  ShowStages();
+  ShowPointer();
+  const SystemSettings s = m_editor.System();
+  if (auto* height = Ctl<CSliderUI>("height_click_slider")) height->SetValue(s.liftOffIndex);
+  ShowOptions("polling_rate_option_", mouse_rules::kPollingOptions, s.pollingIndex);
+  ShowOptions("Height_rate_option_", mouse_rules::kLiftOffOptions, s.liftOffIndex);
+  ShowWriteState();
+}
+
+void CHalvorenZodezDevice::RebuildKeyInfoList() {
+  auto* list = Ctl<CListUI>("device_setkeyinfo_list");
+  if (!list) return;
+  list->SetVisible(false);
+  list->RemoveAll();
+  const std::vector<std::string> macros = m_editor.MacroNames();
+  const auto translate = [](std::string_view key) {
+    return Text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))).toStdString();
+  };
+  const std::vector<KeyListEntry> keys = m_editor.Keys();
+  const std::span<const ZodezFactoryButton> buttons = ZodezFactoryButtons();
+  for (std::size_t i = 0; i < keys.size() && i < buttons.size(); ++i) {
+    const std::optional<DisplayName> function = DisplayNameOf(keys[i].current, macros);
+    if (!function) continue;
+    auto* row = new CListContainerElementUI;
+    row->SetFixedHeight(30);
+    auto* name = new CLabelUI;
+    name->SetFixedWidth(150);
+    name->SetTextColor(0xFFFFFFFF);
+    name->SetText(Text(QString::fromUtf8(buttons[i].nameKey.data(), static_cast<qsizetype>(buttons[i].nameKey.size()))));
+    auto* what = new CLabelUI;
+    what->SetTextColor(0xFF45D5BC);
+    what->SetAttribute("endellipsis", "true");
+    what->SetText(QString::fromStdString(DisplayText(*function, translate)));
+    row->Add(name);
+    row->Add(what);
+    list->Add(row);
+    if (CControlUI* button = GetHotSpotButton(static_cast<int>(i)))
+      button->SetToolTip(Text("Key_Set") + " " + what->GetText());
+  }
+  list->SetVisible(true);
+}
+
+// ----------------------------------------------------------- notifications
+
+void CHalvorenZodezDevice::OnPageNotify(TNotifyUI& msg) {
+  if (OnKeyNotify(msg) || OnLightNotify(msg) || OnMacroNotify(msg)) return;
+  if (OnStageNotify(msg) || OnSystemNotify(msg) || OnPointerNotify(msg) || OnProfileButtons(msg)) return;
+  CHalvorenUSBDevice::OnPageNotify(msg);
+}
+
+bool CHalvorenZodezDevice::OnStageNotify(TNotifyUI& msg) {
+  const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
+  if (!name.startsWith("DPI_")) return false;
+  PrepareEditor();
+  if (int n = NameIndex(name, "DPI_enable_check_"); n >= 0 && msg.sType == "selectchanged") {
+    Report(m_editor.SetStageEnabled(n, IsOn(msg)));
+    ShowStages();
+    return true;
+  }
+  if (int n = NameIndex(name, "DPI_rank_check_"); n >= 0 && msg.sType == "selectchanged") {
+    if (IsOn(msg)) Report(m_editor.SetActiveStage(n));
+    ShowStages();
+    return true;
+  }
+  if (int n = NameIndex(name, "DPI_slider_"); n >= 0) {
+    const int value = dynamic_cast<CSliderUI*>(msg.pSender) ? dynamic_cast<CSliderUI*>(msg.pSender)->GetValue() : 0;
+    if (msg.sType == "movevaluechanged") {
+      ShowDpi(n, value, false);  // the mouse is written when the slider is let go
+    } else if (msg.sType == "valuechanged") {
+      Report(m_editor.SetStageDpiIndex(n, value));
+      ShowStages();
+    }
+    return true;
+  }
+  if (int n = NameIndex(name, "DPI_edit_"); n >= 0 && msg.sType == "killfocus") {
+    bool number = false;
+    const long long typed = msg.pSender->GetText().trimmed().toLongLong(&number);
+    // Text that is no number leaves the stage as it was.
+    if (number) Report(m_editor.SetStageDpi(n, typed));
+    ShowStages();
+    return true;
+  }
+  return false;
+}
+
+bool CHalvorenZodezDevice::OnSystemNotify(TNotifyUI& msg) {
+  if (msg.sType != "selectchanged" || !IsOn(msg)) return false;
+  const CDuiString name = msg.pSender->GetName();
+  if (int i = NameIndex(name, "polling_rate_option_"); i >= 0) {
+    PrepareEditor();
+    Report(m_editor.SetPollingIndex(i));
+  } else if (int h = NameIndex(name, "Height_rate_option_"); h >= 0) {
+    PrepareEditor();
+    Report(m_editor.SetLiftOffIndex(h));
+  } else {
+    return false;
+  }
+  const SystemSettings s = m_editor.System();
+  ShowOptions("polling_rate_option_", mouse_rules::kPollingOptions, s.pollingIndex);
+  ShowOptions("Height_rate_option_", mouse_rules::kLiftOffOptions, s.liftOffIndex);
+  if (auto* height = Ctl<CSliderUI>("height_click_slider")) height->SetValue(s.liftOffIndex);
+  return true;
+}
+
+bool CHalvorenZodezDevice::OnPointerNotify(TNotifyUI& msg) {
+  const CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
+  const auto* slider = dynamic_cast<const CSliderUI*>(msg.pSender);
+  const bool valueChanged = msg.sType == "valuechanged" && slider;
+  const bool selectChanged = msg.sType == "selectchanged";
+  if (name == "pointer_speed_slider" && valueChanged) {
+    Report(m_editor.SetPointerSpeed(slider->GetValue()));
+  } else if (name == "pointer_precision_check" && selectChanged) {
+    Report(m_editor.SetPointerPrecision(IsOn(msg)));
+  } else if (name == "scroll_speed_slider" && valueChanged) {
+    Report(m_editor.SetWheelLines(slider->GetValue()));
+  } else if (name == "scrolls_page_check" && selectChanged) {
+    if (auto* lines = Ctl<CSliderUI>("scroll_speed_slider"); lines && !IsOn(msg))
+      m_editor.SetWheelLines(lines->GetValue());
+    Report(m_editor.SetPageScroll(IsOn(msg)));
+  } else if (name == "double_click_slider" && valueChanged) {
+    Report(m_editor.SetDoubleClickLevel(slider->GetValue()));
+  } else {
+    return false;
+  }
+  ShowPointer();
+  return true;
+}
+
+bool CHalvorenZodezDevice::OnProfileButtons(TNotifyUI& msg) {
+  // The profile panel has a reset button of the same name: its own.
+  if (msg.sType != "click" || !msg.pSender || IsInside(msg.pSender, m_profilePanel)) return false;
+  const CDuiString name = msg.pSender->GetName();
+  if (name == "device_reset_btn") {
+    PrepareEditor();
+    Report(m_editor.Reapply());
+    RefreshControls();
+    return true;
+  }
+  if (name == "default_btn") {
+    if (ShowPageMessage("message_text_22", true, PageMessageButtons::kOkCancel) == 1) RestoreDefaults();
+    return true;
+  }
+  return false;
+}
+
+// -------------------------------------------------------------- the panels
+
+void CHalvorenZodezDevice::ActivateProfile(const std::string& id) {
+  m_profileId = id;
+  PrepareEditor();
+  Report(m_editor.SwitchTo(Files().profile));
+  RefreshControls();
+}
+
+// The macro file says so once it records.
+bool CHalvorenZodezDevice::IsMacroRecording() const { return false; }
+
+void CHalvorenZodezDevice::ShowMessage(const CDuiString& text, bool textIsKey) {
+  ShowPageMessage(text, textIsKey, PageMessageButtons::kOk);
 }
 
 }  // namespace zodez

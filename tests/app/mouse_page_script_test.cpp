@@ -1,0 +1,57 @@
+// The mouse page end to end: the real zodez driven by a ui-script on the
+// emulated mouse, then zodezctl reading back what the mouse holds.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/zodez_process.h"
+
+namespace zodez {
+namespace {
+
+using test::AppSandbox;
+
+Json::Value ParseJson(const std::string& text) {
+  Json::Value value;
+  std::istringstream in(text);
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << errors << "\n" << text;
+  return value;
+}
+
+TEST(MousePageScriptTest, StageDpiActiveStageAndPollingReachTheMouse) {
+  AppSandbox sandbox;
+  const auto state = sandbox.Root() / "mouse.state";
+  const auto script = sandbox.Root() / "mouse.txt";
+  std::ofstream(script) << "wait-for mouse/system_Op_tab 5000\n"
+                           "wait 1000                      # the connection's read and write\n"
+                           "click mouse/system_Op_tab\n"
+                           "type mouse/DPI_edit_1 1650\n"
+                           "expect mouse/DPI_edit_1 text 1600\n"
+                           "set mouse/DPI_rank_check_2 1\n"
+                           "set mouse/polling_rate_option_1 1\n"
+                           "expect mouse/polling_rate_option_1 checked true\n"
+                           "wait 500\n"
+                           "quit\n";
+  const std::vector<std::string> run = {"--emulate", "mouse", "--emulator-state", state.string(), "--ui-script",
+                                        script.string()};
+  for (int time = 0; time < 2; ++time) {  // the same script twice leaves the same state
+    SCOPED_TRACE(time);
+    const test::ProcessResult ui = sandbox.Run(run);
+    ASSERT_EQ(ui.exitCode, 0) << ui.err;
+    const test::ProcessResult show = sandbox.Run(
+        {"--emulate", "mouse", "--emulator-state", state.string(), "--json", "mouse", "show"}, {}, ZODEZCTL_PATH);
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    const Json::Value mouse = ParseJson(show.out);
+    EXPECT_EQ(mouse["stages"][1]["dpi"].asInt(), 1600);
+    EXPECT_EQ(mouse["activeStage"].asInt(), 3);
+    EXPECT_EQ(mouse["polling"].asInt(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace zodez
