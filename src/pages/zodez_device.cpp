@@ -441,8 +441,12 @@ bool CHalvorenZodezDevice::OnStageNotify(TNotifyUI& msg) {
     return true;
   }
   if (int n = NameIndex(name, "DPI_rank_check_"); n >= 0 && msg.sType == "selectchanged") {
-    if (IsOn(msg)) Report(m_editor.SetActiveStage(n));
-    ShowStages();
+    // The group clears the stage left before it selects the new one: only
+    // the selection counts.
+    if (IsOn(msg)) {
+      Report(m_editor.SetActiveStage(n));
+      ShowStages();
+    }
     return true;
   }
   if (int n = NameIndex(name, "DPI_slider_"); n >= 0) {

@@ -237,10 +237,11 @@ TEST_F(MousePageTest, ReapplyDefaultsAndSwitchWriteTheProfile) {
   ASSERT_TRUE(Fill("DPI_edit_0", "1200"));
   Settle();
   // The mouse changed behind our back; re-applying writes the profile again.
-  ASSERT_TRUE(mouse->WriteArea(DeviceArea::Settings, 11, Bytes{3}));
+  const Bytes polling = Record(11, 1);
+  ASSERT_TRUE(mouse->WriteArea(DeviceArea::Settings, 11, Bytes{uint8_t((polling[0] + 1) % 5)}));
   ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("device_reset_btn")));
   Settle();
-  EXPECT_NE(Record(11, 1), Bytes{3});
+  EXPECT_EQ(Record(11, 1), polling);
   EXPECT_TRUE(Ctl<COptionUI>("polling_rate_option_" + QString::number(Record(11, 1)[0]))->IsSelected());
   EXPECT_EQ(Record(StageIndexAt(0), 1), Bytes{11});
 
@@ -268,7 +269,6 @@ TEST_F(MousePageTest, ReapplyDefaultsAndSwitchWriteTheProfile) {
 
 TEST_F(MousePageTest, DoubleClickTimeSurvivesConnectAndReapply) {
   Connect();
-  ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("cursor_Op_tab")));
   EXPECT_EQ(Ctl<CSliderUI>("double_click_slider")->GetValue(), 7);  // 400 ms
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("device_reset_btn")));
@@ -276,6 +276,7 @@ TEST_F(MousePageTest, DoubleClickTimeSurvivesConnectAndReapply) {
     ASSERT_TRUE(WaitFor([this, round] { return desktop->Applies() > round; }, 2000));
   }
   EXPECT_TRUE(WaitFor([this] { return desktop->Held().doubleClickMs == 400u; }, 2000));
+  ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("cursor_Op_tab")));
   EXPECT_EQ(Ctl<CSliderUI>("double_click_slider")->GetValue(), 7);
 
   ASSERT_TRUE(Set("double_click_slider", 10));
