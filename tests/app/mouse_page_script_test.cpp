@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/zodez_process.h"
@@ -37,11 +38,16 @@ TEST(MousePageScriptTest, StageDpiActiveStageAndPollingReachTheMouse) {
                            "expect mouse/polling_rate_option_1 checked true\n"
                            "wait 500\n"
                            "quit\n";
+  // A full-HD test screen: the window gets the size it has on a desktop.
+  const auto screen = sandbox.Root() / "screen.json";
+  std::ofstream(screen) << R"({"screens": [{"name": "hd", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen:configfile=" + screen.string()}};
   const std::vector<std::string> run = {"--emulate", "mouse", "--emulator-state", state.string(), "--ui-script",
                                         script.string()};
   for (int time = 0; time < 2; ++time) {  // the same script twice leaves the same state
     SCOPED_TRACE(time);
-    const test::ProcessResult ui = sandbox.Run(run);
+    const test::ProcessResult ui = sandbox.Run(run, env);
     ASSERT_EQ(ui.exitCode, 0) << ui.err;
     const test::ProcessResult show = sandbox.Run(
         {"--emulate", "mouse", "--emulator-state", state.string(), "--json", "mouse", "show"}, {}, ZODEZCTL_PATH);

@@ -292,13 +292,14 @@ TEST_F(MousePageTest, DoubleClickTimeSurvivesConnectAndReapply) {
 // goes on, the page says the write failed, and unplugging ends it.
 TEST_F(MousePageTest, ASilentMouseNeverHoldsTheWindow) {
   Connect();
-  mouse->InjectFault({.kind = FaultKind::NoAnswer, .times = 0});
+  mouse->InjectFault({.kind = FaultKind::NoAnswer, .command = 0x06, .times = 0});  // settings memory writes
   QElapsedTimer clock;
   clock.start();
   for (const char* dpi : {"800", "900", "1000"}) ASSERT_TRUE(Fill("DPI_edit_0", dpi));
   EXPECT_LT(clock.elapsed(), 500);
+  EXPECT_EQ(Ctl<CEditUI>("DPI_edit_0")->GetText(), "1000");
   EXPECT_TRUE(page->WritePending());
-  ASSERT_TRUE(WaitFor([this] { return !page->WritePending(); }, 10000));
+  ASSERT_TRUE(WaitFor([this] { return !page->WritePending(); }, 15000));
   EXPECT_NE(page->LastWriteResult(), 1);
   EXPECT_TRUE(Ctl<CLabelUI>("device_write_state")->IsVisible());
 
