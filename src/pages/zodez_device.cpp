@@ -103,7 +103,14 @@ T* CHalvorenZodezDevice::Ctl(const QString& name) {
 
 void CHalvorenZodezDevice::InitPage() {
   CHalvorenUSBDevice::InitPage();
-  SetUpPanels();
+  m_profilePanel = dynamic_cast<CDeviceProfileUI*>(FindInPage("DeviceProfileItem"));
+  if (m_profilePanel) {
+    m_profilePanel->SetOwner(this);
+    m_profilePanel->SetDeviceKind(kDeviceMouse);
+    m_profilePanel->SetVisible(true);
+  }
+  m_shootPanel = dynamic_cast<CShootControlUI*>(FindInPage("ShootControlItem"));
+  if (m_shootPanel) m_shootPanel->SetOwner(this);
   InitKeyPanel();
   InitLightPanel();
   InitMacroPanel();
@@ -113,8 +120,6 @@ void CHalvorenZodezDevice::InitPage() {
       edit->SetMaxChar(5);
     }
   }
-  ReloadProfile();
-  RefreshControls();
   SetFunctionState(0);
 }
 
@@ -124,26 +129,24 @@ MouseProfileFiles CHalvorenZodezDevice::Files() const {
   return {folder / (m_profileId + ".Json"), paths.DefaultDocument(DeviceKindFolder::Zodez), folder};
 }
 
-void CHalvorenZodezDevice::SetUpPanels() {
+// The profile folder is made and read when a mouse first shows up (or the
+// user first acts on the page), not for every start without one.
+void CHalvorenZodezDevice::EnsureProfile() {
+  if (m_profileReady) return;
+  m_profileReady = true;
   const AppPaths paths = AppPaths::Current();
   const std::filesystem::path folder = paths.KindFolder(DeviceKindFolder::Zodez);
   const std::filesystem::path defaults = paths.DefaultDocument(DeviceKindFolder::Zodez);
-  m_profilePanel = dynamic_cast<CDeviceProfileUI*>(FindInPage("DeviceProfileItem"));
   if (m_profilePanel) {
-    m_profilePanel->SetOwner(this);
-    m_profilePanel->SetDeviceKind(kDeviceMouse);
     m_profilePanel->SetFolders(folder, defaults);
     m_profilePanel->InitProfileList();
-    m_profilePanel->SetVisible(true);
     m_profileId = m_profilePanel->GetCurrentProfileId();
   } else {
     ProfileList list(folder, defaults, profile_kind::kMouse);
     list.Init();
     m_profileId = list.Selected().id;
   }
-  m_shootPanel = dynamic_cast<CShootControlUI*>(FindInPage("ShootControlItem"));
   if (m_shootPanel) {
-    m_shootPanel->SetOwner(this);
     m_shootPanel->SetProfileFolder(folder);
     m_shootPanel->SetDefaultFolder(paths.DefaultDataFolder());
     if (m_shootPanel->FindShootControls()) {
@@ -151,6 +154,8 @@ void CHalvorenZodezDevice::SetUpPanels() {
       m_shootPanel->SelectBullet(0);
     }
   }
+  ReloadProfile();
+  RefreshControls();
 }
 
 // ------------------------------------------------------------- device link
@@ -190,6 +195,7 @@ void CHalvorenZodezDevice::OnDeviceConnected() {
 
 void CHalvorenZodezDevice::ConnectNow() {
   m_connectWaiting = false;
+  EnsureProfile();
   if (!CommandChannelOpen()) return;
   if (WritePending()) {
     m_connectWaiting = true;
@@ -248,6 +254,7 @@ CDuiString CHalvorenZodezDevice::GetProfilePath() const {
 }
 
 int CHalvorenZodezDevice::ReloadProfile() {
+  EnsureProfile();
   BuildProfilePaths();
   return m_editor.Open(Files()) ? 1 : 0;
 }
@@ -426,6 +433,7 @@ void CHalvorenZodezDevice::RebuildKeyInfoList() {
 // ----------------------------------------------------------- notifications
 
 void CHalvorenZodezDevice::OnPageNotify(TNotifyUI& msg) {
+  EnsureProfile();
   if (OnKeyNotify(msg) || OnLightNotify(msg) || OnMacroNotify(msg)) return;
   if (OnStageNotify(msg) || OnSystemNotify(msg) || OnPointerNotify(msg) || OnProfileButtons(msg)) return;
   CHalvorenUSBDevice::OnPageNotify(msg);

@@ -109,7 +109,7 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice, public IProfilePanelOwne
   void PrepareEditor();
   // Shows what an editor change ended in (a refusal, a failed save).
   void Report(const MouseEditResult& result);
-  void SetUpPanels();
+  void EnsureProfile();
   void OnWriteOutcome(const WriteOutcome& outcome);
   void ShowWriteState();
   void ConnectNow();
@@ -141,6 +141,7 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice, public IProfilePanelOwne
   int m_lastWriteResult = 1;
   bool m_connectWaiting = false;
   bool m_syncWaiting = false;
+  bool m_profileReady = false;
   std::string m_profileId;
   CDeviceProfileUI* m_profilePanel = nullptr;
   CShootControlUI* m_shootPanel = nullptr;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <mutex>
 
-#include "../profile/temp_folder.h"
 #include "app/device_selector.h"
 #include "app/main_wnd_fixture.h"
 #include "device/hid_node_source.h"
@@ -69,9 +68,6 @@ class SharedPointer : public ISystemPointerSettings {
 class MousePageTest : public ::testing::Test, public test::MainWindowFixture {
  protected:
   void SetUp() override {
-    fs::create_directories(root.path() / "app");
-    fs::create_directory_symlink(fs::path(ZODEZ_SOURCE_DIR) / "data", root.path() / "app" / "DefaultData");
-    AppPaths::SetCurrent(AppPaths::UnderRoot(root.path()));
     RegisterPanels();
     desktop->fake.Hold({10, false, 3, 400u});
     CHalvorenZodezDevice::SetPointerServiceFactory([d = desktop] { return std::make_unique<SharedPointer>(d); });
@@ -94,7 +90,6 @@ class MousePageTest : public ::testing::Test, public test::MainWindowFixture {
     SetHidNodeSource(nullptr);
     SetPageMessageBox({});
     CHalvorenZodezDevice::SetPointerServiceFactory({});
-    AppPaths::ResetCurrent();
   }
 
   // Plugs the mouse and waits for the page's connection and its write.
@@ -125,7 +120,6 @@ class MousePageTest : public ::testing::Test, public test::MainWindowFixture {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  TempFolder root;
   std::shared_ptr<DesktopPointer> desktop = std::make_shared<DesktopPointer>();
   std::shared_ptr<EmulatedBus> bus;
   std::shared_ptr<EmulatedDevice> mouse;
