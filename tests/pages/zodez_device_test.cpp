@@ -282,6 +282,20 @@ TEST_F(MousePageTest, DoubleClickTimeSurvivesConnectAndReapply) {
   EXPECT_FALSE(Ctl<COptionUI>("scrolls_page_check")->IsSelected());
 }
 
+// The DPI button of the mouse changes its stage: the mouse says so, and the
+// page shows the stage and keeps it in the profile without writing it back.
+TEST_F(MousePageTest, AStageChangedOnTheMouseIsShownAndKept) {
+  Connect();
+  const auto writesBefore = mouse->ReceivedPackets().size();
+  ASSERT_TRUE(mouse->WriteArea(DeviceArea::Settings, 12, Bytes{4}));
+  ASSERT_TRUE(mouse->SendConsumerUsage(0x0401));
+  EXPECT_TRUE(WaitFor([this] { return Ctl<COptionUI>("DPI_rank_check_4")->IsSelected(); }, 3000));
+  EXPECT_FALSE(Ctl<COptionUI>("DPI_rank_check_1")->IsSelected());
+  EXPECT_NE(ProfileText().find("\"StageActive\" : 4"), std::string::npos);
+  for (std::size_t i = writesBefore; i < mouse->ReceivedPackets().size(); ++i)
+    EXPECT_NE(mouse->ReceivedPackets()[i].bytes[3], 0x06) << "the record was written back";
+}
+
 // A mouse that stops answering holds only the write worker: the window
 // goes on, the page says the write failed, and unplugging ends it.
 TEST_F(MousePageTest, ASilentMouseNeverHoldsTheWindow) {
