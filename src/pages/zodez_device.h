@@ -1,8 +1,10 @@
 #pragma once
 // The mouse ("HalvorenZodezDevice"). The page is spread over a few files,
 // one per feature, so each stays small:
-//   zodez_device.cpp           connection, settings, DPI stages, pointer,
-//                              profiles and recoil panels, key info list
+//   zodez_device.cpp           connection, device writes, profile and
+//                              recoil panels
+//   zodez_device_controls.cpp  DPI stages, polling, lift-off, pointer,
+//                              re-apply and defaults, key info list
 //   zodez_device_keys.cpp      the key assignment panel and staged key edits
 //   zodez_device_lighting.cpp  the lighting panel and the preview
 //   zodez_device_macros.cpp    the macro panel
@@ -102,8 +104,12 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice, public IProfilePanelOwne
 
  private:
   // ------------------------------------------------------ zodez_device.cpp
+  // The page's control NAME, looked up once.
+  CControlUI* Cached(const QString& name);
   template <class T>
-  T* Ctl(const QString& name);
+  T* Ctl(const QString& name) {
+    return dynamic_cast<T*>(Cached(name));
+  }
   // The editor writes to the mouse while its command channel is open, with
   // the primary screen's size as it is now.
   void PrepareEditor();
