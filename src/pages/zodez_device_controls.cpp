@@ -238,10 +238,10 @@ bool CHalvorenZodezDevice::OnPointerNotify(TNotifyUI& msg) {
 }
 
 bool CHalvorenZodezDevice::OnProfileButtons(TNotifyUI& msg) {
-  // The profile panel has a reset button of the same name: its own.
+  // The profile panel's buttons are its own.
   if (msg.sType != "click" || !msg.pSender || IsInside(msg.pSender, m_profilePanel)) return false;
   const CDuiString name = msg.pSender->GetName();
-  if (name == "device_reset_btn") {
+  if (name == "device_reapply_btn") {
     PrepareEditor();
     Report(m_editor.Reapply());
     RefreshControls();

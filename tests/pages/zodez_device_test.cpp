@@ -106,7 +106,7 @@ class MousePageTest : public ::testing::Test, public test::MainWindowFixture {
   template <class T>
   T* Ctl(const QString& name) {
     Driver().Find(name);
-    // The profile panel has a reset button of the page's name: the one shown.
+    // A name used twice (none of the page's should be): the one shown.
     CControlUI* shown = page->Walk([&](CControlUI* c) { return c->GetName() == name && c->IsShownInTree(); });
     return dynamic_cast<T*>(shown ? shown : page->Walk([&](CControlUI* c) { return c->GetName() == name; }));
   }
@@ -212,7 +212,7 @@ TEST_F(MousePageTest, FileValuesOutOfRangeAndAShortStageList) {
   std::ofstream(page->GetProfilePath().toStdString())
       << R"({"Device":[{"DPIStages":{"StageActive":0,"StageDPIs":[{"StageActive":1,"StageDPIX":999,"StageDPIY":999}]},)"
          R"("ReportStages":{"StageActive":7},"HeightStages":{"StageActive":3},"SystemStages":{}}]})";
-  ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("device_reset_btn")));
+  ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("device_reapply_btn")));
   Settle();
   EXPECT_EQ(Record(11, 3), (Bytes{0, 0, 0}));
   EXPECT_EQ(Record(StageIndexAt(0), 1), Bytes{159});
@@ -233,7 +233,7 @@ TEST_F(MousePageTest, ReapplyDefaultsAndSwitchWriteTheProfile) {
   // The mouse changed behind our back; re-applying writes the profile again.
   const Bytes polling = Record(11, 1);
   ASSERT_TRUE(mouse->WriteArea(DeviceArea::Settings, 11, Bytes{uint8_t((polling[0] + 1) % 5)}));
-  ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("device_reset_btn")));
+  ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("device_reapply_btn")));
   Settle();
   EXPECT_EQ(Record(11, 1), polling);
   EXPECT_TRUE(Ctl<COptionUI>("polling_rate_option_" + QString::number(Record(11, 1)[0]))->IsSelected());
@@ -265,7 +265,7 @@ TEST_F(MousePageTest, DoubleClickTimeSurvivesConnectAndReapply) {
   Connect();
   EXPECT_EQ(Ctl<CSliderUI>("double_click_slider")->GetValue(), 7);  // 400 ms
   for (int round = 0; round < 3; ++round) {
-    ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("device_reset_btn")));
+    ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("device_reapply_btn")));
     Settle();
     ASSERT_TRUE(WaitFor([this, round] { return desktop->Applies() > round; }, 2000));
   }
