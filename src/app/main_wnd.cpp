@@ -21,6 +21,7 @@
 #include "pages/device_pages.h"
 #include "panels/panel_factory.h"
 #include "panels/power_panel.h"
+#include "pages/page_message_box.h"
 #include "platform/app_paths.h"
 #include "platform/log.h"
 
@@ -63,6 +64,7 @@ CMainWnd::CMainWnd(MainWindowOptions options)
 
 CMainWnd::~CMainWnd() {
   SkinChangedObserver().RemoveReceiver(this);
+  SetPageMessageBox({});
   // A window destroyed without WM_DESTROY (a test ending early) still stops its threads.
   StopThreads();
   CloseWindowOf(m_trayMenu);
@@ -108,6 +110,11 @@ void CMainWnd::InitWindow() {
     m_events = std::make_unique<SystemEventMapper>(*this, host);
   }
   CreateTray();
+  // The device pages ask and tell the user through boxes this window owns.
+  SetPageMessageBox([this](const CDuiString& text, bool textIsKey, PageMessageButtons buttons) {
+    return ShowMessageBox(GetHWND(), CDuiString(), text, m_pm.GetDPI(), textIsKey,
+                          buttons == PageMessageButtons::kOkCancel ? MessageButtons::OkCancel : MessageButtons::Ok);
+  });
 }
 
 void CMainWnd::OnWindowInit() {

@@ -4,11 +4,13 @@
 
 #include <QTemporaryDir>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 
 #include "app/app_test_support.h"
 #include "app/main_wnd.h"
 #include "dui/ui_driver.h"
+#include "platform/app_paths.h"
 #include "widgets/register_widgets.h"
 
 namespace zodez::test {
@@ -40,6 +42,11 @@ class MainWindowFixture {
   // Builds and shows the window (it is initialised once shown), or with
   // MINIMIZED starts it the way --minimized does.
   void Open(bool trayAvailable = true, bool discovery = false, bool minimized = false) {
+    // The device pages' profiles live in the test's folder, with the shipped defaults.
+    std::filesystem::create_directories(Paths() / "app");
+    std::error_code ignored;
+    std::filesystem::create_directory_symlink(ZODEZ_SOURCE_DIR "/data", Paths() / "app" / "DefaultData", ignored);
+    AppPaths::SetCurrent(AppPaths::UnderRoot(Paths()));
     UseRealSkin();
     RegisterCustomWidgets();
     tray->available = trayAvailable;
@@ -65,7 +72,9 @@ class MainWindowFixture {
     if (window && window->IsWindow()) window->SendMessage(WM_CLOSE);
     window.reset();
     CResourceManager::GetInstance().SetLanguage("en");
+    AppPaths::ResetCurrent();
   }
+  std::filesystem::path Paths() const { return std::filesystem::path(dir.path().toStdString()) / "paths"; }
   QWidget* Host() const { return window->GetHWND(); }
   CUiDriver Driver() const { return CUiDriver(window->GetPaintManager()); }
   CControlUI* Find(const char* name) const { return window->GetPaintManager().FindControl(name); }
