@@ -202,7 +202,11 @@ void CHalvorenZodezDevice::ConnectNow() {
   WriteSettings(0, 0, 1, 0, 0);
 }
 
-void CHalvorenZodezDevice::OnDeviceSyncRequest() { SyncNow(); }
+void CHalvorenZodezDevice::OnDeviceSyncRequest() {
+  // The mouse changed on its own: it no longer lights in step.
+  CommandChannel().SetLightingSynchronised(false);
+  SyncNow();
+}
 
 void CHalvorenZodezDevice::SyncNow() {
   m_syncWaiting = false;

@@ -103,6 +103,9 @@ void CHalvorenZodezDevice::ShowPointer() {
 
 void CHalvorenZodezDevice::RefreshControls() {
   RefreshLightLibrary();
+  ApplyLightSettings();
+  RefreshLightPanel();
+  RefreshKeyPanel();
   RebuildKeyInfoList();
   ShowStages();
   ShowPointer();
@@ -242,13 +245,15 @@ bool CHalvorenZodezDevice::OnProfileButtons(TNotifyUI& msg) {
   if (msg.sType != "click" || !msg.pSender || IsInside(msg.pSender, m_profilePanel)) return false;
   const CDuiString name = msg.pSender->GetName();
   if (name == "device_reapply_btn") {
+    if (!ConfirmDropStagedKeys()) return true;
     PrepareEditor();
     Report(m_editor.Reapply());
     RefreshControls();
     return true;
   }
   if (name == "default_btn") {
-    if (ShowPageMessage("message_text_22", true, PageMessageButtons::kOkCancel) == 1) RestoreDefaults();
+    if (ConfirmDropStagedKeys() && ShowPageMessage("message_text_22", true, PageMessageButtons::kOkCancel) == 1)
+      RestoreDefaults();
     return true;
   }
   return false;

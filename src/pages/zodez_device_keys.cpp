@@ -1,6 +1,7 @@
 // The mouse page's keys: selecting a key hot-spot, the key assignment panel,
 // and the key edits the editor keeps staged until "save to mouse".
 #include "dui/label.h"
+#include "pages/page_message_box.h"
 #include "pages/zodez_device.h"
 #include "widgets/device_key_button.h"
 
@@ -13,6 +14,13 @@ constexpr const char* kOnlyLeftClickMessage = "message_text_6";
 constexpr const char* kDropStagedQuestion = "keyset_discard_text";
 constexpr const char* kSaveFailedMessage = "keyset_save_failed_text";
 
+// The page's message box, for a page nobody gave other dialogs.
+class PageMessageKeyDialogs : public IKeyDialogs {
+ public:
+  void Tell(const CDuiString& key) override { ShowPageMessage(key, true, PageMessageButtons::kOk); }
+  bool Ask(const CDuiString& key) override { return ShowPageMessage(key, true, PageMessageButtons::kOkCancel) == 1; }
+};
+
 bool IsOtherFunctionTab(const CDuiString& name) {
   return name.endsWith(QLatin1String("_Op_tab")) && name != QLatin1String(kKeysTab);
 }
@@ -20,6 +28,8 @@ bool IsOtherFunctionTab(const CDuiString& name) {
 }  // namespace
 
 void CHalvorenZodezDevice::InitKeyPanel() {
+  static PageMessageKeyDialogs pageDialogs;
+  if (!m_keyDialogs) m_keyDialogs = &pageDialogs;
   m_keyView = dynamic_cast<IKeyPanelView*>(FindInPage(kKeyPanelName));
   if (!m_keyView) return;
   m_keyView->InitKeyPanel(GetDeviceKind() != 0 ? GetDeviceKind() : kDeviceMouse, GetKeyCount());
@@ -86,6 +96,7 @@ void CHalvorenZodezDevice::StageSelectedKey() {
     return;
   }
   m_keyView->EnableSaveButtons(true);
+  RebuildKeyInfoList();
 }
 
 void CHalvorenZodezDevice::CommitStagedKeys() {
@@ -96,11 +107,13 @@ void CHalvorenZodezDevice::CommitStagedKeys() {
     return;
   }
   if (m_keyView) m_keyView->EnableSaveButtons(Editor().HasStagedKeys());
+  RebuildKeyInfoList();
 }
 
 void CHalvorenZodezDevice::CancelStagedKeys() {
   Editor().DiscardStagedKeys();
   RefreshKeyPanel();
+  RebuildKeyInfoList();
 }
 
 void CHalvorenZodezDevice::RefreshKeyPanel() {
@@ -116,6 +129,7 @@ bool CHalvorenZodezDevice::ConfirmDropStagedKeys() {
   if (m_keyDialogs && !m_keyDialogs->Ask(kDropStagedQuestion)) return false;
   Editor().DiscardStagedKeys();
   RefreshKeyPanel();
+  RebuildKeyInfoList();
   return true;
 }
 
