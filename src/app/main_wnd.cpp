@@ -16,6 +16,8 @@
 #include "device/discovery.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
+#include "macro/device_hook.h"
+#include "macro/macro_panel_registration.h"
 #include "pages/device_page.h"
 #include "pages/device_pages.h"
 #include "panels/panel_factory.h"
@@ -106,6 +108,7 @@ void CMainWnd::InitWindow() {
     host->setWindowIcon(QIcon(CPaintManagerUI::ResolvePath("images/logo.svg")));
     m_events = std::make_unique<SystemEventMapper>(*this, host);
   }
+  CreateInputHook();
   CreateTray();
 }
 
@@ -130,11 +133,13 @@ void CMainWnd::CreateDevicePages() {
                                                 DeviceSelector::Hooks{[this] { LeavingSelectedDevice(); }});
   if (!m_selector->CreatePages(m_slots, m_kinds, PageLayoutTable())) LogTrace(kTrace, "the device pages could not be built");
   m_pages.assign(m_selector->Pages().begin(), m_selector->Pages().end());
+  for (IPageNotifications* page : m_pages) page->SetInputHook(m_hook.get());
 }
 
 // The selected device went: what was open for it is closed, message boxes
 // included (their answer would go to a device that is not there).
 void CMainWnd::LeavingSelectedDevice() {
+  EndInputCapture();
   ClosePopup();
   CWindowWnd::ForEachWindow([](CWindowWnd* window) {
     if (dynamic_cast<CMsgWnd*>(window)) window->Close(IDCANCEL);
@@ -148,6 +153,7 @@ IPageNotifications* CMainWnd::CurrentPage() const {
 CControlUI* CMainWnd::CreateControl(const CDuiString& className) {
   if (CControlUI* control = CreatePageControl(className)) return control;
   if (CControlUI* tree = CreatePanelTree(className, this, &m_pm)) return tree;
+  if (CControlUI* tree = CreateMacroPanelTree(className, this, &m_pm)) return tree;
   return CreatePanelControl(className);
 }
 
@@ -173,6 +179,8 @@ LRESULT CMainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHand
   LogTrace(kTrace, "退出测试");
   if (QWidget* host = GetHWND()) host->hide();
   StopThreads();
+  EndInputCapture();
+  m_hook.reset();
   ClosePopup();
   CloseWindowOf(m_trayMenu);
   m_trayWatch.reset();

@@ -419,19 +419,15 @@ void CMacroControlUI::ShowRow(CControlUI* rowControl, const MacroEditRow& row) {
   rowControl->SetUserData(QString::fromStdString(RenderJson(row.event)));
 }
 
-CControlUI* CMacroControlUI::BuildRow(const MacroEditRow& row) {
+CControlUI* CMacroControlUI::BuildRow() {
   auto* element = new CListContainerElementUI;
   element->SetName("macro_action");
   element->SetFixedHeight(kRowHeight);
-  element->SetAttribute("childvalign", "vcenter");
   auto* name = new CLabelUI;
   name->SetResourceText(true);
   auto* action = new CLabelUI;
   auto* delay = new CEditUI;
   delay->SetName("macro_delay");
-  delay->SetAttribute("style", "macro_label_text_style");
-  delay->SetAttribute("bkcolor", "#FF444444");
-  delay->SetFixedHeight(kDelayBoxHeight);
   delay->SetMaxChar(6);
   delay->SetNumberOnly(true);
   delay->SetMinValue(0);
@@ -439,15 +435,28 @@ CControlUI* CMacroControlUI::BuildRow(const MacroEditRow& row) {
   element->Add(name);
   element->Add(action);
   element->Add(delay);
-  ShowRow(element, row);
   return element;
+}
+
+// Styles resolve through the paint manager, so they are applied once the
+// row is in the list.
+void CMacroControlUI::StyleRow(CControlUI* rowControl) {
+  auto* container = dynamic_cast<CContainerUI*>(rowControl);
+  if (!container || container->GetCount() < 3) return;
+  CControlUI* delay = container->GetItemAt(2);
+  delay->SetAttribute("style", "macro_label_text_style");
+  delay->SetFixedHeight(kDelayBoxHeight);
+  delay->SetAttribute("padding", "0,2,0,3");
 }
 
 void CMacroControlUI::RowInserted(std::size_t index) {
   CListUI* list = ActionList();
   if (!list) return;
   m_syncing = true;
-  list->AddAt(BuildRow(m_recorder.Rows()[index]), static_cast<int>(index));
+  CControlUI* row = BuildRow();
+  list->AddAt(row, static_cast<int>(index));
+  StyleRow(row);
+  ShowRow(row, m_recorder.Rows()[index]);
   m_syncing = false;
 }
 
@@ -470,7 +479,12 @@ void CMacroControlUI::RowsReset() {
   if (!list) return;
   m_syncing = true;
   list->RemoveAll();
-  for (const MacroEditRow& row : m_recorder.Rows()) list->Add(BuildRow(row));
+  for (const MacroEditRow& row : m_recorder.Rows()) {
+    CControlUI* control = BuildRow();
+    list->Add(control);
+    StyleRow(control);
+    ShowRow(control, row);
+  }
   m_syncing = false;
 }
 

@@ -126,7 +126,8 @@ class CMacroControlUI : public CHorizontalLayoutUI, public INotifyUI, public IMa
   CListUI* NameList();
   CListUI* ActionList();
   MacroLibrary Library() const { return MacroLibrary(m_folder); }
-  CControlUI* BuildRow(const MacroEditRow& row);
+  static CControlUI* BuildRow();
+  static void StyleRow(CControlUI* rowControl);
   void ShowRow(CControlUI* rowControl, const MacroEditRow& row);
   void ShowRecording(bool recording);
   void ShowCaptureStatus(const CDuiString& key);

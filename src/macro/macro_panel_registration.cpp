@@ -16,3 +16,22 @@ CControlUI* CreateMacroPanelTree(const CDuiString& className, IDialogBuilderCall
 }
 
 }  // namespace zodez
+
+namespace zodez {
+namespace {
+
+MacroMessageBox& MessageBoxFunction() {
+  static MacroMessageBox box;
+  return box;
+}
+
+}  // namespace
+
+void SetMacroMessageBox(MacroMessageBox box) { MessageBoxFunction() = std::move(box); }
+
+bool ShowMacroMessageBox(const CDuiString& text, bool textIsKey, bool ask) {
+  const MacroMessageBox& box = MessageBoxFunction();
+  return box ? box(text, textIsKey, ask) : false;
+}
+
+}  // namespace zodez

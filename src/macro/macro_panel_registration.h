@@ -16,3 +16,17 @@ CControlUI* CreateMacroPanelTree(const CDuiString& className, IDialogBuilderCall
                                  CPaintManagerUI* manager);
 
 }  // namespace zodez
+
+#include <functional>
+
+namespace zodez {
+
+// The program's modal message box for the macro editors' pages: TEXT (a
+// language key when TEXT_IS_KEY) with OK, or OK and Cancel when ASK; true
+// when confirmed. Set by the main window; without one, messages are dropped
+// and questions answered no.
+using MacroMessageBox = std::function<bool(const CDuiString& text, bool textIsKey, bool ask)>;
+void SetMacroMessageBox(MacroMessageBox box);
+bool ShowMacroMessageBox(const CDuiString& text, bool textIsKey, bool ask);
+
+}  // namespace zodez

@@ -8,6 +8,8 @@
 //   zodez_device_macros.cpp    the macro panel
 // Every change goes through the page's mouse editor, the one zodezctl uses.
 
+#include <memory>
+
 #include "editors/mouse_editor.h"
 #include "pages/device_page.h"
 
@@ -40,6 +42,14 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice {
   void InitMacroPanel();
   // True when MSG was the macro panel's.
   bool OnMacroNotify(TNotifyUI& msg);
+  void SetInputHook(IInputHook* hook) override;
+  void OnHookEvent(const HookEvent& event) override;
+  void EndInputCapture() override;
+  void OnMenuCommand(const CDuiString& name) override;
+  // The macro library to the mouse; warns when it does not fit.
+  int WriteMacros() override;
+  // True while the macro editor records (the profile panel waits).
+  bool MacroRecording() const;
 
  protected:
   ZodezMouseEditor& Editor() { return m_editor; }
@@ -47,6 +57,8 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice {
 
  private:
   ZodezMouseEditor m_editor;
+  // zodez_device_macros.cpp: the macro editor and what it asks of the page.
+  std::shared_ptr<class MacroPanelGlue> m_macroGlue;
 };
 
 }  // namespace zodez
