@@ -47,6 +47,20 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
        {"DeviceProfileItem", "device_profile_combo", "device_profile_name_edit", "profile_menu_layout",
         "profile_fun_spread_btn", "device_add_btn", "device_sub_btn", "device_copy_btn", "device_import_btn",
         "device_export_btn", "device_reset_btn", "device_profile_edit_save_btn"}},
+      // The macro editor and its row menu.
+      {"XML/CustomControlXML/MacroControl.xml",
+       {"MacroControlItem", "macro_name_list", "macro_action_layout", "macro_action_list", "macro_btn_starredio",
+        "macro_btn_stopredio", "macro_check_time", "macro_fixed_time_edit", "macro_name_tab",
+        "macro_tab_macroaction_edit", "macro_tab_macrodelay_edit", "zodez_x_left_edit", "zodez_x_right_edit",
+        "zodez_y_up_edit", "zodez_y_down_edit", "macro_btn_up", "macro_btn_down", "macro_btn_uptop",
+        "macro_btn_downbottom", "macro_btn_delete", "macro_btn_deleteall", "macro_inset_moveleftkey_btn",
+        "macro_inset_moverightkey_btn", "macro_inset_moveupkey_btn", "macro_inset_movedownkey_btn",
+        "macro_btn_name_add", "macro_btn_name_sub", "macro_btn_name_edit", "macro_edit_macroname", "macro_btn_save",
+        "macro_btn_cancel", "macro_btn_import", "macro_btn_export", "macro_capture_status"}},
+      {"XML/Menus/macro_action_menu.xml",
+       {"redio_previous_record_time", "redio_previous_constant_time", "redio_previous_ignore_time",
+        "redio_later_record_time", "redio_later_constant_time", "redio_later_ignore_time", "macro_action_edit",
+        "left_click", "left_down", "left_up", "right_click", "middle_click", "forward_click", "back_click"}},
       {"XML/CustomControlXML/ShootControl.xml",
        {"ShootControlItem", "shoot_gun_op_0", "shoot_gun_op_1", "shoot_gun_op_2", "shoot_gun_op_3",
         "shoot_image_display_switch", "bullet_edit_layout", "bullet_select_index", "bullet_selected_prev",
@@ -64,6 +78,7 @@ const QStringList& ProgramControlClasses() {
       "LightControl",     "MagicControl",         "Voice6533Control",  "KeySetControl",
       "ShootControl",     "ChartView",            "Wnd",                "DeviceOption",
       "MpDevicePower",
+      "MacroControl",
   };
   return classes;
 }
