@@ -64,6 +64,8 @@ CMainWnd::CMainWnd(MainWindowOptions options)
 
 CMainWnd::~CMainWnd() {
   SkinChangedObserver().RemoveReceiver(this);
+  // Recordings end (and save) while their pages and the hook still exist.
+  EndInputCapture();
   // A window destroyed without WM_DESTROY (a test ending early) still stops its threads.
   StopThreads();
   CloseWindowOf(m_trayMenu);

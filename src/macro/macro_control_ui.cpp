@@ -56,9 +56,14 @@ const char* ActionStyleOf(ActionStyle style) {
 
 // A typed delay: digits only, at most 65535.
 uint16_t DelayOfText(const CDuiString& text) {
+  const CDuiString digits = text.trimmed();
   bool ok = false;
-  const qulonglong value = text.trimmed().toULongLong(&ok);
-  if (!ok) return text.trimmed().isEmpty() ? 0 : kMaxMacroDelay;
+  const qulonglong value = digits.toULongLong(&ok);
+  if (!ok) {
+    // Digits too many for a number are a long delay; anything else none.
+    const bool allDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    return allDigits ? kMaxMacroDelay : 0;
+  }
   return static_cast<uint16_t>(std::min<qulonglong>(value, kMaxMacroDelay));
 }
 
@@ -379,6 +384,7 @@ bool CMacroControlUI::OnMenuCommand(const CDuiString& name) {
     StartRecording(timing, item.mode);
     return true;
   }
+  if (m_recorder.Recording()) return false;
   for (const ButtonItem& item : kButtonItems) {
     const QString prefix = QString(item.prefix) + "_";
     if (!name.startsWith(prefix, Qt::CaseInsensitive)) continue;
