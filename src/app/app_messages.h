@@ -31,6 +31,11 @@ constexpr UINT WM_OPEN_TRAY_MENU = 0x0C20;
 // Ours: a tray host appeared (a StatusNotifier watcher was registered).
 constexpr UINT WM_TRAY_APPEARED = 0x0C21;
 
+// Ours: the input capture queued events for the hook owner to hand out.
+constexpr UINT WM_HOOK_EVENTS = 0x0C30;
+// Ours: the window was hidden; a running capture must end.
+constexpr UINT WM_END_INPUT_CAPTURE = 0x0C31;
+
 // The activation message carries this wParam when it comes from the
 // discovery thread's first scan rather than from another instance.
 constexpr WPARAM kActivationFirstScan = 1;

@@ -17,6 +17,7 @@
 #include "dui/resource_manager.h"
 #include "dui/skin_check.h"
 #include "emulator/emulator_session.h"
+#include "macro/macro_panel_registration.h"
 #include "panels/panel_factory.h"
 #include "platform/app_instance.h"
 #include "platform/app_paths.h"
@@ -144,6 +145,7 @@ int Run::Start() {
   CResourceManager::GetInstance().SetLanguage("en");
   RegisterCustomWidgets();
   RegisterPanels();
+  RegisterMacroPanel();
 
   MainWindowOptions windowOptions;
   if (m_emulator) windowOptions.bus = m_emulator->Bus();

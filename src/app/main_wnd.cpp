@@ -17,6 +17,8 @@
 #include "device/discovery.h"
 #include "dui/progress.h"
 #include "dui/resource_manager.h"
+#include "macro/device_hook.h"
+#include "macro/macro_panel_registration.h"
 #include "pages/device_page.h"
 #include "pages/device_pages.h"
 #include "panels/panel_factory.h"
@@ -64,6 +66,8 @@ CMainWnd::CMainWnd(MainWindowOptions options)
 
 CMainWnd::~CMainWnd() {
   SkinChangedObserver().RemoveReceiver(this);
+  // Recordings end (and save) while their pages and the hook still exist.
+  EndInputCapture();
   SetPageMessageBox({});
   // A window destroyed without WM_DESTROY (a test ending early) still stops its threads.
   StopThreads();
@@ -109,6 +113,7 @@ void CMainWnd::InitWindow() {
     host->setWindowIcon(QIcon(CPaintManagerUI::ResolvePath("images/logo.svg")));
     m_events = std::make_unique<SystemEventMapper>(*this, host);
   }
+  CreateInputHook();
   CreateTray();
   // The device pages ask and tell the user through boxes this window owns.
   SetPageMessageBox([this](const CDuiString& text, bool textIsKey, PageMessageButtons buttons) {
@@ -138,11 +143,13 @@ void CMainWnd::CreateDevicePages() {
                                                 DeviceSelector::Hooks{[this] { LeavingSelectedDevice(); }});
   if (!m_selector->CreatePages(m_slots, m_kinds, PageLayoutTable())) LogTrace(kTrace, "the device pages could not be built");
   m_pages.assign(m_selector->Pages().begin(), m_selector->Pages().end());
+  for (IPageNotifications* page : m_pages) page->SetInputHook(m_hook.get());
 }
 
 // The selected device went: what was open for it is closed, message boxes
 // included (their answer would go to a device that is not there).
 void CMainWnd::LeavingSelectedDevice() {
+  EndInputCapture();
   ClosePopup();
   CWindowWnd::ForEachWindow([](CWindowWnd* window) {
     if (dynamic_cast<CMsgWnd*>(window)) window->Close(IDCANCEL);
@@ -156,6 +163,7 @@ IPageNotifications* CMainWnd::CurrentPage() const {
 CControlUI* CMainWnd::CreateControl(const CDuiString& className) {
   if (CControlUI* control = CreatePageControl(className)) return control;
   if (CControlUI* tree = CreatePanelTree(className, this, &m_pm)) return tree;
+  if (CControlUI* tree = CreateMacroPanelTree(className, this, &m_pm)) return tree;
   return CreatePanelControl(className);
 }
 
@@ -182,6 +190,8 @@ LRESULT CMainWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHand
   if (QWidget* host = GetHWND()) host->hide();
   StopSynchronisedLighting();
   StopThreads();
+  EndInputCapture();
+  m_hook.reset();
   ClosePopup();
   CloseWindowOf(m_trayMenu);
   m_trayWatch.reset();

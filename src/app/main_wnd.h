@@ -23,6 +23,7 @@
 #include "device/device_tables.h"
 #include "dui/window.h"
 #include "platform/autostart.h"
+#include "platform/input_capture.h"
 
 
 namespace zodez {
@@ -34,6 +35,7 @@ class SleepWatch;
 class SystemEventMapper;
 class DiscoveryBridge;
 class SyncLightingRunner;
+class CDeviceHook;
 
 // The window's layout size; smaller screens get their available area.
 inline constexpr int kMainWindowWidth = 1350;
@@ -51,6 +53,7 @@ struct MainWindowOptions {
   // keyboard's IDs take the keyboard rows of the device tables.
   std::shared_ptr<EmulatedBus> bus;
   std::unique_ptr<IAutostart> autostart; // null: the user's XDG autostart folder
+  std::unique_ptr<IInputCapture> inputCapture;  // null: the X11 input capture
 };
 
 class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
@@ -160,6 +163,12 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   void OnSlotRemoved(int slot);
   void OnActivationMessage(WPARAM wParam);
   void OnFirstScanHandled();
+  // Input capture (macro recording, the key field).
+  void CreateInputHook();
+  void OnInputHookRequest(bool start);
+  void DeliverHookEvents();
+  void EndInputCapture();
+  void OnCaptureModeChanged(int mode);
 
   MainWindowOptions m_options;
   std::unique_ptr<IAppTray> m_tray;
@@ -180,6 +189,7 @@ class CMainWnd : public WindowImplBase, public ReceiverImpl<SkinChangedParam> {
   std::unique_ptr<TrayHostWatch> m_trayWatch;
   std::unique_ptr<SystemEventMapper> m_events;
   std::unique_ptr<SyncLightingRunner> m_syncLighting;
+  std::unique_ptr<CDeviceHook> m_hook;
 
   UINT m_activationMessage = 0;
   QPointer<QWidget> m_popup;     // the settings or skin window while open

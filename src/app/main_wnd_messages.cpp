@@ -8,7 +8,10 @@
 #include "app/device_selector.h"
 #include "app/main_wnd.h"
 #include "app/main_wnd_events.h"
+#include "app/msg_wnd.h"
 #include "dui/menu.h"
+#include "macro/device_hook.h"
+#include "macro/macro_panel_registration.h"
 #include "pages/page_messages.h"
 #include "platform/log.h"
 
@@ -40,6 +43,17 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, b
       return 0;
     case WM_SIZE:
       UpdateMaxRestoreButtons();
+      if (GetHWND() && GetHWND()->isMinimized()) EndInputCapture();
+      return 0;
+    // Captured input is handed out even while asleep, so the queue never
+    // waits for a wake that was already sent.
+    case WM_HOOK_EVENTS:
+      bHandled = true;
+      DeliverHookEvents();
+      return 0;
+    case WM_END_INPUT_CAPTURE:
+      bHandled = true;
+      EndInputCapture();
       return 0;
     case WM_POWERBROADCAST:
       bHandled = true;
@@ -95,7 +109,7 @@ bool CMainWnd::HandleGatedMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESU
       if (const auto* command = reinterpret_cast<const MenuCmd*>(wParam)) OnMenuCommand(command->szName);
       return true;
     case WM_INPUT_HOOK:
-      LogTrace(kTrace, wParam ? "input hook: start" : "input hook: stop");
+      OnInputHookRequest(wParam != 0);
       return true;
     case WM_SHOW_SETTING_PROGRESS:
       if (m_settingProgress) m_settingProgress->SetVisible(true);
@@ -163,6 +177,7 @@ void CMainWnd::OnSlotRemoved(int slot) {
   m_present[static_cast<size_t>(slot)] = false;
   m_versions[static_cast<size_t>(slot)] = 0;
   if (LogEnabled()) LogTrace(kTrace, "slot " + std::to_string(slot) + " removed");
+  EndInputCapture();
   if (m_selector) m_selector->SlotRemoved(m_slots, slot);
   RefreshNoDevice();
 }
@@ -206,6 +221,53 @@ void CMainWnd::ActivateFromOutside(const std::string& token) {
   host->show();
   if (host->isMinimized()) host->showNormal();
   RaiseWindow(host, true);
+}
+
+// ---------------------------------------------------------- input capture
+
+void CMainWnd::CreateInputHook() {
+  std::unique_ptr<IInputCapture> capture =
+      m_options.inputCapture ? std::move(m_options.inputCapture) : CreateX11InputCapture();
+  // The capture thread only posts; the queue is taken on this thread.
+  m_hook = std::make_unique<CDeviceHook>(std::move(capture), [this] { PostMessage(WM_HOOK_EVENTS); });
+  m_hook->SetStateChanged([this](int mode) { OnCaptureModeChanged(mode); });
+  SetMacroMessageBox([this](const CDuiString& text, bool textIsKey, bool ask) {
+    return ShowMessageBox(GetHWND(), {}, text, m_pm.GetDPI(), textIsKey,
+                          ask ? MessageButtons::OkCancel : MessageButtons::Ok) == 1;
+  });
+}
+
+// The key field asks for the capture while it has the focus. A recording
+// keeps its capture until it stops, whatever the field does.
+void CMainWnd::OnInputHookRequest(bool start) {
+  if (!m_hook || IsRecordingMode(m_hook->CaptureMode())) return;
+  LogTrace(kTrace, start ? "input hook: start" : "input hook: stop");
+  if (start) {
+    m_hook->InstallHooks(capture_mode::kSingleKey, true, true);
+  } else {
+    m_hook->RemoveHooks();
+  }
+}
+
+void CMainWnd::DeliverHookEvents() {
+  if (!m_hook) return;
+  for (const HookEvent& event : m_hook->TakeEvents()) {
+    // The current page may change while an event is handled.
+    if (IPageNotifications* page = CurrentPage()) page->OnHookEvent(event);
+  }
+}
+
+// Hidden, minimised or the device gone: recordings stop (and save), the
+// key field's capture ends.
+void CMainWnd::EndInputCapture() {
+  if (!m_hook || m_hook->CaptureMode() == capture_mode::kOff) return;
+  for (IPageNotifications* page : m_pages) page->EndInputCapture();
+  m_hook->RemoveHooks();
+}
+
+// While recording, the user cannot switch devices.
+void CMainWnd::OnCaptureModeChanged(int mode) {
+  if (CControlUI* selector = m_pm.FindControl("device_select_layout")) selector->SetEnabled(!IsRecordingMode(mode));
 }
 
 // ------------------------------------------------------- system events
@@ -268,6 +330,9 @@ bool SystemEventMapper::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::WindowStateChange:
         m_window.SendMessage(WM_SIZE);
+        break;
+      case QEvent::Hide:
+        m_window.SendMessage(WM_END_INPUT_CAPTURE);
         break;
       default:
         break;

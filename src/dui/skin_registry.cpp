@@ -110,6 +110,20 @@ const std::vector<RequiredLayoutNames>& RequiredNames() {
         "key_ComBox_check_3", "key_ComBox_check_4", "keyset_media_combo", "keyset_system_combo",
         "keyset_macro_combo", "keyset_macro_over_combo", "keyset_macro_cycle_layout", "keyset_macro_cycle_edit",
         "keyset_gunkey_combo", "keyset_combokey_combo"}},
+      // The macro editor and its row menu.
+      {"XML/CustomControlXML/MacroControl.xml",
+       {"MacroControlItem", "macro_name_list", "macro_action_layout", "macro_action_list", "macro_btn_starredio",
+        "macro_btn_stopredio", "macro_check_time", "macro_fixed_time_edit", "macro_name_tab",
+        "macro_tab_macroaction_edit", "macro_tab_macrodelay_edit", "zodez_x_left_edit", "zodez_x_right_edit",
+        "zodez_y_up_edit", "zodez_y_down_edit", "macro_btn_up", "macro_btn_down", "macro_btn_uptop",
+        "macro_btn_downbottom", "macro_btn_delete", "macro_btn_deleteall", "macro_inset_moveleftkey_btn",
+        "macro_inset_moverightkey_btn", "macro_inset_moveupkey_btn", "macro_inset_movedownkey_btn",
+        "macro_btn_name_add", "macro_btn_name_sub", "macro_btn_name_edit", "macro_edit_macroname", "macro_btn_save",
+        "macro_btn_cancel", "macro_btn_import", "macro_btn_export", "macro_capture_status"}},
+      {"XML/Menus/macro_action_menu.xml",
+       {"redio_previous_record_time", "redio_previous_constant_time", "redio_previous_ignore_time",
+        "redio_later_record_time", "redio_later_constant_time", "redio_later_ignore_time", "macro_action_edit",
+        "left_click", "left_down", "left_up", "right_click", "middle_click", "forward_click", "back_click"}},
       {"XML/CustomControlXML/ShootControl.xml",
        {"ShootControlItem", "shoot_gun_op_0", "shoot_gun_op_1", "shoot_gun_op_2", "shoot_gun_op_3",
         "shoot_image_display_switch", "bullet_edit_layout", "bullet_select_index", "bullet_selected_prev",
@@ -135,6 +149,7 @@ const QStringList& ProgramControlClasses() {
       "ShootControl",     "ChartView",            "Wnd",                "DeviceOption",
       "MpDevicePower",
       "LightPalette",
+      "MacroControl",
   };
   return classes;
 }

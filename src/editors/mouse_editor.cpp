@@ -57,6 +57,14 @@ std::vector<std::string> ZodezMouseEditor::MacroNames() const {
   return names;
 }
 
+bool ZodezMouseEditor::MacrosFit() const {
+  const std::size_t capacity = writer_ ? writer_->MacroCapacity() : 0;
+  if (capacity == 0) return true;
+  return BuildMacroImageFromLibrary(files_.kindFolder, capacity).status != MacroImageStatus::kTooLarge;
+}
+
+MouseEditResult ZodezMouseEditor::WriteMacros() { return SendOnly(Write::kMacros); }
+
 ZodezProfileValues ZodezMouseEditor::DeviceValues() const {
   ZodezProfileValues values;
   values.settings = ForDevice(ZodezSettingsOf(profile_));
@@ -83,6 +91,7 @@ MouseEditResult ZodezMouseEditor::SendOnly(Write what) {
   switch (what) {
     case Write::kSettings: write.steps = {ZodezWriteStep::Settings}; break;
     case Write::kKeys: write.steps = {ZodezWriteStep::Macros, ZodezWriteStep::Keys}; break;
+    case Write::kMacros: write.steps = {ZodezWriteStep::Macros}; break;
     case Write::kReapply: write.steps.assign(ZodezReapplySteps().begin(), ZodezReapplySteps().end()); break;
     case Write::kSwitch: write.steps.assign(ZodezSwitchSteps().begin(), ZodezSwitchSteps().end()); break;
     case Write::kDefaults:

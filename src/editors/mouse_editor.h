@@ -111,6 +111,11 @@ class ZodezMouseEditor {
   bool StageLocked(int stage) const;
   // The macro library's names, in list order.
   std::vector<std::string> MacroNames() const;
+  // False when the mouse's macro area is known and the library's image
+  // does not fit it: a macro write then sends nothing.
+  bool MacrosFit() const;
+  // The macro library written to the mouse (after the library changed).
+  MouseEditResult WriteMacros();
 
   // DPI stages (stage 0-5). A stage past the profile's list grows the list
   // with zero stages first.
@@ -171,7 +176,7 @@ class ZodezMouseEditor {
   ZodezProfileValues DeviceValues() const;
 
  private:
-  enum class Write { kSettings, kKeys, kReapply, kSwitch, kDefaults };
+  enum class Write { kSettings, kKeys, kReapply, kSwitch, kDefaults, kMacros };
   bool Load(const std::filesystem::path& path);
   void ReadAll();
   // Grows the stage list to hold `stage`; false outside 0-5.

@@ -51,6 +51,7 @@ class CHalvorenUSBDevice : public CHorizontalLayoutUI, public IPageNotifications
   void SetLayoutPath(const CDuiString& path) { m_layoutPath = path; }
   // The window the page's threads post to, and the page's id in its posts.
   void SetMainWindow(CWindowWnd* window, int pageId);
+  CWindowWnd* GetMainWindow() const { return m_mainWindow; }
   void SetKeyCount(int count);
   // Sizes the light list and clears every light entry.
   void SetLightCount(int count);

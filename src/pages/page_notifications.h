@@ -7,6 +7,9 @@
 
 namespace zodez {
 
+class IInputHook;
+struct HookEvent;
+
 class IPageNotifications {
  public:
   virtual ~IPageNotifications() = default;
@@ -23,6 +26,13 @@ class IPageNotifications {
   virtual void SetLightingControl(bool /*controlling*/) {}
   // The interface language changed: rebuild the texts the page composed.
   virtual void RefreshTexts() {}
+  // The window's input hook, for the page's macro editor and key field.
+  virtual void SetInputHook(IInputHook* /*hook*/) {}
+  // A key or mouse-button event the input hook captured for this page.
+  virtual void OnHookEvent(const HookEvent& /*event*/) {}
+  // The capture must end (window hidden or minimised, device gone): a
+  // running recording stops and is saved.
+  virtual void EndInputCapture() {}
 };
 
 }  // namespace zodez

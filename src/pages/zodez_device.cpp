@@ -285,15 +285,6 @@ int CHalvorenZodezDevice::WriteKeys(int /*bank*/) {
   return m_writer->Write(std::move(write));
 }
 
-int CHalvorenZodezDevice::WriteMacros() {
-  PrepareEditor();
-  if (!CommandChannelOpen()) return 0;
-  MouseDeviceWrite write;
-  write.steps = {ZodezWriteStep::Macros};
-  write.values = m_editor.DeviceValues();
-  return m_writer->Write(std::move(write));
-}
-
 void CHalvorenZodezDevice::SetFunctionState(int state) {
   CHalvorenUSBDevice::SetFunctionState(state);
   if (CControlUI* hint = Ctl<CControlUI>("device_tishi_info"))
@@ -317,8 +308,7 @@ void CHalvorenZodezDevice::ActivateProfile(const std::string& id) {
   RefreshControls();
 }
 
-// The macro file says so once it records.
-bool CHalvorenZodezDevice::IsMacroRecording() const { return false; }
+bool CHalvorenZodezDevice::IsMacroRecording() const { return MacroRecording(); }
 
 void CHalvorenZodezDevice::ShowMessage(const CDuiString& text, bool textIsKey) {
   ShowPageMessage(text, textIsKey, PageMessageButtons::kOk);

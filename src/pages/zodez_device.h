@@ -54,7 +54,6 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice, public IProfilePanelOwne
   void RefreshControls() override;
   void RestoreDefaults() override;
   int WriteKeys(int bank) override;
-  int WriteMacros() override;
   int WriteSettings(int slot, int byte0, int flag, int width, int height) override;
   void SetFunctionState(int state) override;
   void BuildProfilePaths() override;
@@ -120,6 +119,14 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice, public IProfilePanelOwne
   void InitMacroPanel();
   // True when MSG was the macro panel's.
   bool OnMacroNotify(TNotifyUI& msg);
+  void SetInputHook(IInputHook* hook) override;
+  void OnHookEvent(const HookEvent& event) override;
+  void EndInputCapture() override;
+  void OnMenuCommand(const CDuiString& name) override;
+  // The macro library to the mouse; warns when it does not fit.
+  int WriteMacros() override;
+  // True while the macro editor records (the profile panel waits).
+  bool MacroRecording() const;
 
  protected:
   ZodezMouseEditor& Editor() { return m_editor; }
@@ -186,6 +193,8 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice, public IProfilePanelOwne
   CDeviceProfileUI* m_profilePanel = nullptr;
   CShootControlUI* m_shootPanel = nullptr;
   std::unordered_map<std::string, CControlUI*> m_controls;
+  // zodez_device_macros.cpp: the macro editor and what it asks of the page.
+  std::shared_ptr<class MacroPanelGlue> m_macroGlue;
 };
 
 }  // namespace zodez

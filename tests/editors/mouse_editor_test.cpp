@@ -11,6 +11,7 @@
 #include "../profile/temp_folder.h"
 #include "editors/mouse_rules.h"
 #include "profile/json_file.h"
+#include "profile/macro_library.h"
 
 namespace zodez {
 namespace {
@@ -359,6 +360,31 @@ TEST(MouseWrites, MergingKeepsEveryAreaOnce) {
   EXPECT_EQ(merged({S::Macros, S::Keys}, {S::Settings}), (Steps{S::Settings, S::Macros, S::Keys}));
   EXPECT_EQ(merged({S::Settings}, {S::Keys, S::Macros, S::SettingsWithoutScreen}),
             (Steps{S::Keys, S::Macros, S::SettingsWithoutScreen}));
+}
+
+// A library change writes the macro area alone; a library larger than the
+// mouse's macro area is reported and sends no image (the mouse keeps its
+// macros) instead of vanishing silently.
+TEST_F(MouseEditorTest, MacroLibraryIsWrittenAloneAndAnOversizedOneIsReported) {
+  Open(kFourStages);
+  MacroLibrary library(kind_);
+  ASSERT_TRUE(library.NewMacro());
+  Json::Value press;
+  press["Action"] = "down";
+  press["Button"] = 4;
+  press["Type"] = 10;
+  const std::vector<MacroRow> small(2, MacroRow{RenderJson(press), 10});
+  ASSERT_TRUE(library.SaveMacroFile(0, small));
+  EXPECT_TRUE(editor_.MacrosFit());
+  EXPECT_EQ(editor_.WriteMacros().status, MouseEditStatus::kDone);
+  EXPECT_EQ(LastWrite().steps, Steps{ZodezWriteStep::Macros});
+  EXPECT_FALSE(LastWrite().values.macros.empty());
+
+  const std::vector<MacroRow> large(600, MacroRow{RenderJson(press), 10});  // 2400 bytes of events
+  ASSERT_TRUE(library.SaveMacroFile(0, large));
+  EXPECT_FALSE(editor_.MacrosFit());
+  editor_.WriteMacros();
+  EXPECT_TRUE(LastWrite().values.macros.empty());
 }
 
 }  // namespace
