@@ -121,6 +121,8 @@ MouseProfileFiles CHalvorenZodezDevice::Files() const {
 void CHalvorenZodezDevice::EnsureProfile() {
   if (m_profileReady) return;
   m_profileReady = true;
+  // An editor already opened on a profile (a test host's) keeps it.
+  if (!m_editor.Files().profile.empty()) return;
   const AppPaths paths = AppPaths::Current();
   const std::filesystem::path folder = paths.KindFolder(DeviceKindFolder::Zodez);
   const std::filesystem::path defaults = paths.DefaultDocument(DeviceKindFolder::Zodez);

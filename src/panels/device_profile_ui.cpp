@@ -27,8 +27,10 @@ struct KindTabs {
 const std::vector<KindTabs>& KindTabTable() {
   using enum OpTab;
   static const std::vector<KindTabs> table = {
-      {1, {kCursor, kMacro}, {}},
-      {2, {kMacro}, {}},
+      // The keyboard and mouse pages hold the macro editor, and its tab is
+      // the only way to it: both keep "macro_Op_tab".
+      {1, {kCursor}, {}},
+      {2, {}, {}},
       {3, {kCursor, kMacro, kSystem, kKey}, {}},
       {4, {kCursor, kMacro, kKey}, {}},
       {5, {kCursor, kMacro, kSystem, kKey}, {}},
