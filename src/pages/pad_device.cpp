@@ -1,5 +1,7 @@
 #include "pages/pad_device.h"
 
+#include "pages/page_message_box.h"
+#include "panels/device_profile_ui.h"
 #include "platform/app_paths.h"
 #include "platform/log.h"
 #include "profile/light_library.h"
@@ -18,6 +20,11 @@ CHalvorenZodezPadDevice::CHalvorenZodezPadDevice() : m_hub(CommandChannel()) {}
 
 void CHalvorenZodezPadDevice::InitPage() {
   CHalvorenUSBDevice::InitPage();
+  m_profilePanel = dynamic_cast<CDeviceProfileUI*>(FindInPage("DeviceProfileItem"));
+  if (m_profilePanel) {
+    m_profilePanel->SetOwner(this);
+    m_profilePanel->SetDeviceKind(kPadPanelKind);
+  }
   ILightPanelView* panel = LightPanel();
   if (!panel) return;
   panel->SetPanelKind(kPadPanelKind);
@@ -34,6 +41,13 @@ void CHalvorenZodezPadDevice::InitPage() {
 
 void CHalvorenZodezPadDevice::OnDeviceConnected() {
   ReadDeviceInformation();
+  if (m_profilePanel && !m_profilePanelReady) {
+    m_profilePanelReady = true;
+    const AppPaths& paths = AppPaths::Current();
+    m_profilePanel->SetFolders(paths.KindFolder(DeviceKindFolder::ZodezPad),
+                               paths.DefaultDocument(DeviceKindFolder::ZodezPad));
+    m_profilePanel->InitProfileList();
+  }
   ReloadProfile();
   RefreshControls();
   UpdatePreview();
@@ -116,6 +130,18 @@ bool CHalvorenZodezPadDevice::CommitLightSettings(const LightSettings& settings)
   if (outcome.status == PadEditStatus::Refused) LogTrace(kTrace, outcome.problem);
   ApplyLightSettings();
   return outcome.status == PadEditStatus::Done;
+}
+
+void CHalvorenZodezPadDevice::ActivateProfile(const std::string& /*id*/) {
+  // The panel has stored its selection in the list the page reads.
+  ReloadProfile();
+  RefreshControls();
+  UpdatePreview();
+  if (CommandChannelOpen() && WriteSettings(0, 0, 0, 0, 0) != 1) LogTrace(kTrace, "the light record was not taken");
+}
+
+void CHalvorenZodezPadDevice::ShowMessage(const CDuiString& text, bool textIsKey) {
+  ShowPageMessage(text, textIsKey, PageMessageButtons::kOk);
 }
 
 }  // namespace zodez

@@ -10,13 +10,16 @@
 
 #include "editors/pad_editor.h"
 #include "pages/device_page.h"
+#include "panels/panel_owner.h"
 #include "profile/basic_profiledata.h"
 #include "profile/profile_list.h"
 #include "protocol/hub_light_record.h"
 
 namespace zodez {
 
-class CHalvorenZodezPadDevice : public CHalvorenUSBDevice {
+class CDeviceProfileUI;
+
+class CHalvorenZodezPadDevice : public CHalvorenUSBDevice, public IProfilePanelOwner {
  public:
   CHalvorenZodezPadDevice();
 
@@ -38,6 +41,12 @@ class CHalvorenZodezPadDevice : public CHalvorenUSBDevice {
   int WriteSettings(int slot, int byte0, int flag, int width, int height) override;
   bool CommitLightSettings(const LightSettings& settings) override;
 
+  // IProfilePanelOwner: the profile the panel picked is loaded, shown and
+  // written to the pad.
+  void ActivateProfile(const std::string& id) override;
+  bool IsMacroRecording() const override { return false; }
+  void ShowMessage(const CDuiString& text, bool textIsKey) override;
+
   const HubLightRecord& Record() const { return m_hub.Record(); }
   const CBasicProfiledata& Profile() const { return m_profile; }
 
@@ -45,6 +54,10 @@ class CHalvorenZodezPadDevice : public CHalvorenUSBDevice {
   CBasicProfiledata m_profile;
   std::optional<ProfileList> m_profiles;
   HubLightProtocol m_hub;
+  // Set up when a pad first shows up, so a start without one touches no
+  // profile folder.
+  CDeviceProfileUI* m_profilePanel = nullptr;
+  bool m_profilePanelReady = false;
 };
 
 }  // namespace zodez

@@ -97,5 +97,44 @@ TEST(MousePageScriptTest, ProfileListAfterThePanelMatchesZodezctl) {
   EXPECT_FALSE(profiles[1]["selected"].asBool());
 }
 
+// The pad page's profile panel: a profile picked in the combo is what the
+// pad then holds.
+TEST(PadPageScriptTest, PickedProfileReachesThePad) {
+  AppSandbox sandbox;
+  const auto state = sandbox.Root() / "pad.state";
+  const auto script = sandbox.Root() / "pad.txt";
+  std::ofstream(script) << "wait-for pad/device_profile_combo 5000\n"
+                           "wait 1000\n"
+                           "click pad/profile_fun_spread_btn\n"
+                           "click pad/device_add_btn\n"
+                           "expect pad/device_profile_combo text Profile2\n"
+                           "select pad/light_combo_modeSelect 4\n"
+                           "click pad/color_option_3\n"
+                           "wait 300\n"
+                           "select pad/device_profile_combo 0\n"
+                           "expect pad/device_profile_combo text Profile1\n"
+                           "wait 300\n"
+                           "quit\n";
+  const test::ProcessResult ui = sandbox.Run(
+      {"--emulate", "pad", "--emulator-state", state.string(), "--ui-script", script.string()}, DesktopScreen(sandbox));
+  ASSERT_EQ(ui.exitCode, 0) << ui.err;
+  const auto show = [&] {
+    const test::ProcessResult run = sandbox.Run(
+        {"--emulate", "pad", "--emulator-state", state.string(), "--json", "pad", "show"}, {}, ZODEZCTL_PATH);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return ParseJson(run.out);
+  };
+  // Profile1 is the factory profile: the wave in red.
+  const Json::Value pad = show();
+  EXPECT_EQ(pad["lighting"]["mode"].asInt(), 0) << pad;
+  EXPECT_EQ(pad["lighting"]["color"].asString(), "FF0000") << pad;
+  const test::ProcessResult list =
+      sandbox.Run({"--json", "profile", "--kind", "pad", "list"}, {}, ZODEZCTL_PATH);
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  const Json::Value profiles = ParseJson(list.out);
+  ASSERT_EQ(profiles.size(), 2u) << list.out;
+  EXPECT_TRUE(profiles[0]["selected"].asBool());
+}
+
 }  // namespace
 }  // namespace zodez
