@@ -32,7 +32,7 @@ std::map<std::string, std::string> DesktopScreen(const AppSandbox& sandbox) {
   return {{"QT_QPA_PLATFORM", "offscreen:configfile=" + screen.string()}};
 }
 
-TEST(MousePageScriptTest, StageDpiActiveStageAndPollingReachTheMouse) {
+TEST(MousePageScriptTest, StageDpiActiveStagePollingAndAMediaButtonReachTheMouse) {
   AppSandbox sandbox;
   const auto state = sandbox.Root() / "mouse.state";
   const auto script = sandbox.Root() / "mouse.txt";
@@ -44,6 +44,12 @@ TEST(MousePageScriptTest, StageDpiActiveStageAndPollingReachTheMouse) {
                            "set mouse/DPI_rank_check_2 1\n"
                            "set mouse/polling_rate_option_1 1\n"
                            "expect mouse/polling_rate_option_1 checked true\n"
+                           "click mouse/key_Op_tab\n"
+                           "click mouse/key_3                 # button 4\n"
+                           "select mouse/keyset_function_combo 7\n"
+                           "select mouse/keyset_media_combo 7  # mute\n"
+                           "click mouse/key_butt_keysave       # apply, also when already mute\n"
+                           "click mouse/key_butt_prosave\n"
                            "wait 500\n"
                            "quit\n";
   const std::map<std::string, std::string> env = DesktopScreen(sandbox);
@@ -60,6 +66,7 @@ TEST(MousePageScriptTest, StageDpiActiveStageAndPollingReachTheMouse) {
     EXPECT_EQ(mouse["stages"][1]["dpi"].asInt(), 1600);
     EXPECT_EQ(mouse["activeStage"].asInt(), 3);
     EXPECT_EQ(mouse["polling"].asInt(), 1);
+    EXPECT_EQ(mouse["buttons"][3]["code"].asString(), "30E200") << mouse["buttons"][3];
   }
 }
 
