@@ -164,6 +164,9 @@ class CHalvorenUSBDevice : public CHorizontalLayoutUI, public IPageNotifications
   // ---------------------------------------- lighting panel (page_lighting.cpp)
   // The page's "LightControlItem", or null.
   ILightPanelView* LightPanel();
+  // Tells the panel its kind and fills its mode list from the kind's entry
+  // (NAMES_KIND) of the default light names. False without a panel.
+  bool SetUpLightPanel(int panelKind, std::size_t namesKind);
   // Stores SETTINGS as the page's lighting the kind's way (profile saved,
   // device written) and shows them in the preview and the panel. False when
   // the device did not take them (the profile may still have).

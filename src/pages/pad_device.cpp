@@ -12,7 +12,6 @@ namespace {
 constexpr std::string_view kTrace = "pad";
 constexpr int kPadPanelKind = 3;
 constexpr std::size_t kPadLightNamesKind = 2;  // the pad's entry in "default_light.json"
-constexpr int kLevelMax = 4;
 
 }  // namespace
 
@@ -25,18 +24,7 @@ void CHalvorenZodezPadDevice::InitPage() {
     m_profilePanel->SetOwner(this);
     m_profilePanel->SetDeviceKind(kPadPanelKind);
   }
-  ILightPanelView* panel = LightPanel();
-  if (!panel) return;
-  panel->SetPanelKind(kPadPanelKind);
-  const DefaultLightNames names = ReadDefaultLightNames(AppPaths::Current().DefaultDataFolder(), kPadLightNamesKind);
-  std::vector<std::string> keys;
-  std::vector<int> flags;
-  for (const LightModeName& mode : names.modes.value_or(std::vector<LightModeName>{})) {
-    keys.push_back(QString::fromStdWString(mode.labelKey).toStdString());
-    flags.push_back(mode.visible ? 1 : 0);
-  }
-  panel->FillModeList(keys, flags, kLevelMax, kLevelMax);
-  panel->SetSyncPossible(SynchronisedLightingPossible());
+  SetUpLightPanel(kPadPanelKind, kPadLightNamesKind);
 }
 
 void CHalvorenZodezPadDevice::OnDeviceConnected() {

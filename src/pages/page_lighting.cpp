@@ -2,6 +2,8 @@
 // panel's edits the same way, through its own CommitLightSettings.
 
 #include "pages/device_page.h"
+#include "platform/app_paths.h"
+#include "profile/light_library.h"
 
 namespace zodez {
 namespace {
@@ -17,6 +19,23 @@ ILightPanelView* CHalvorenUSBDevice::LightPanel() {
     m_lightPanelLookedUp = m_lightPanel != nullptr;
   }
   return m_lightPanel;
+}
+
+bool CHalvorenUSBDevice::SetUpLightPanel(int panelKind, std::size_t namesKind) {
+  constexpr int kLevelMax = 4;  // brightness and speed run 0-4
+  ILightPanelView* panel = LightPanel();
+  if (!panel) return false;
+  panel->SetPanelKind(panelKind);
+  const DefaultLightNames names = ReadDefaultLightNames(AppPaths::Current().DefaultDataFolder(), namesKind);
+  std::vector<std::string> keys;
+  std::vector<int> flags;
+  for (const LightModeName& mode : names.modes.value_or(std::vector<LightModeName>{})) {
+    keys.push_back(QString::fromStdWString(mode.labelKey).toStdString());
+    flags.push_back(mode.visible ? 1 : 0);
+  }
+  panel->FillModeList(keys, flags, kLevelMax, kLevelMax);
+  panel->SetSyncPossible(SynchronisedLightingPossible());
+  return true;
 }
 
 bool CHalvorenUSBDevice::CommitLightSettings(const LightSettings& settings) {

@@ -3,31 +3,17 @@
 // shows what the profile holds.
 
 #include "pages/zodez_device.h"
-#include "platform/app_paths.h"
-#include "profile/light_library.h"
 
 namespace zodez {
 namespace {
 
 constexpr int kMousePanelKind = 2;
 constexpr std::size_t kMouseLightNamesKind = 1;  // the mouse's entry in "default_light.json"
-constexpr int kLevelMax = 4;
 
 }  // namespace
 
 void CHalvorenZodezDevice::InitLightPanel() {
-  ILightPanelView* panel = LightPanel();
-  if (!panel) return;
-  panel->SetPanelKind(kMousePanelKind);
-  const DefaultLightNames names = ReadDefaultLightNames(AppPaths::Current().DefaultDataFolder(), kMouseLightNamesKind);
-  std::vector<std::string> keys;
-  std::vector<int> flags;
-  for (const LightModeName& mode : names.modes.value_or(std::vector<LightModeName>{})) {
-    keys.push_back(QString::fromStdWString(mode.labelKey).toStdString());
-    flags.push_back(mode.visible ? 1 : 0);
-  }
-  panel->FillModeList(keys, flags, kLevelMax, kLevelMax);
-  panel->SetSyncPossible(SynchronisedLightingPossible());
+  if (!SetUpLightPanel(kMousePanelKind, kMouseLightNamesKind)) return;
   ApplyLightSettings();
   RefreshLightPanel();
 }
