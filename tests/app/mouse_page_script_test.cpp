@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -71,7 +73,8 @@ TEST(MousePageScriptTest, StageDpiActiveStagePollingAndAMediaButtonReachTheMouse
 }
 
 // The profile panel on the mouse page and zodezctl agree on the list: add,
-// rename to "Game", copy, delete "Profile1".
+// rename to "Game", copy, delete "Profile1"; a recoil edit on the pointer tab
+// lands in its gun's file.
 TEST(MousePageScriptTest, ProfileListAfterThePanelMatchesZodezctl) {
   AppSandbox sandbox;
   const auto script = sandbox.Root() / "profiles.txt";
@@ -89,6 +92,11 @@ TEST(MousePageScriptTest, ProfileListAfterThePanelMatchesZodezctl) {
                            "expect mouse/device_profile_combo text Profile1\n"
                            "click mouse/device_sub_btn\n"
                            "expect mouse/device_profile_combo text Game\n"
+                           "click mouse/cursor_Op_tab\n"
+                           "click mouse/shoot_gun_op_2\n"
+                           "type mouse/bullet_x_eidt 3\n"
+                           "type mouse/bullet_delay_eidt 90\n"
+                           "click mouse/bullet_op_1          # commits bullet 1's values\n"
                            "wait 300\n"
                            "quit\n";
   const test::ProcessResult ui =
@@ -102,6 +110,18 @@ TEST(MousePageScriptTest, ProfileListAfterThePanelMatchesZodezctl) {
   EXPECT_TRUE(profiles[0]["selected"].asBool());
   EXPECT_EQ(profiles[1]["name"].asString(), "Game copy");
   EXPECT_FALSE(profiles[1]["selected"].asBool());
+
+  // The recoil edit is in gun 2's file: bullet 1 is events 0-3 (press,
+  // release, horizontal move, vertical move with the bullet's delay).
+  std::filesystem::path gun;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.Root()))
+    if (entry.path().filename() == "ShootData_2.Shoot") gun = entry.path();
+  ASSERT_FALSE(gun.empty()) << "no recoil file for gun 2";
+  std::ifstream in(gun);
+  const Json::Value events = ParseJson(std::string(std::istreambuf_iterator<char>(in), {}))["Events"];
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(events[2]["Button"].asInt(), 3) << events[2];
+  EXPECT_EQ(events[3]["Delay"].asInt(), 90) << events[3];
 }
 
 // The pad page's profile panel: a profile picked in the combo is what the
