@@ -11,17 +11,9 @@ bool KeyboardDeviceProtocol::LinkUp() {
 
 int KeyboardDeviceProtocol::ReadKeyboardConfiguration() {
   if (!LinkUp()) return kResultNoAnswer;
-  int result = channel_.BeginTransfer();
+  int result = kResultOk;
   DeviceInfoRecord info;
-  const int infoResult = channel_.ReadDeviceInfo(info);
-  if (infoResult != kResultOk) {
-    channel_.EndTransfer();
-    return infoResult;
-  }
-  if (channel_.SetBlockLength(static_cast<uint32_t>(info.keyTableLength())) != kResultOk) {
-    channel_.EndTransfer();
-    return kResultNoAnswer;
-  }
+  if (const int begun = BeginConfigurationRead(channel_, info, result); begun != kResultOk) return begun;
   KeyboardTableImage table{};
   decltype(ledImage_) ledImage{};
   const int tableResult = channel_.ReadKeyTable(std::span(table).first(info.keyTableLength()));

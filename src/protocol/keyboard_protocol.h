@@ -20,6 +20,7 @@
 #include "device/command_channel.h"
 #include "protocol/keyboard_layout.h"
 #include "protocol/macro_image_types.h"
+#include "protocol/transfer_steps.h"
 
 namespace zodez {
 
@@ -77,9 +78,6 @@ class KeyboardDeviceProtocol {
 
  private:
   bool LinkUp();
-  static void Keep(int& first, int result) {
-    if (first == 1 && result != 1) first = result;
-  }
 
   DeviceCommandChannel& channel_;
   DeviceInfoRecord info_{};

@@ -20,18 +20,9 @@ bool ZodezDeviceProtocol::RefreshDeviceInfo() {
 
 int ZodezDeviceProtocol::ReadZodezConfiguration() {
   if (!LinkUp()) return kResultNoAnswer;
-  int result = channel_.BeginTransfer();
+  int result = kResultOk;
   DeviceInfoRecord info;
-  const int infoResult = channel_.ReadDeviceInfo(info);
-  if (infoResult != kResultOk) {
-    // Without the key count the old configuration is the better guess.
-    channel_.EndTransfer();
-    return infoResult;
-  }
-  if (channel_.SetBlockLength(static_cast<uint32_t>(info.keyTableLength())) != kResultOk) {
-    channel_.EndTransfer();
-    return kResultNoAnswer;
-  }
+  if (const int begun = BeginConfigurationRead(channel_, info, result); begun != kResultOk) return begun;
   KeyTableImage table{};
   const int tableResult = channel_.ReadKeyTable(std::span(table).first(info.keyTableLength()));
   Keep(result, tableResult);

@@ -28,6 +28,7 @@
 #include "device/command_channel.h"
 #include "protocol/key_assignment.h"
 #include "protocol/macro_image_types.h"
+#include "protocol/transfer_steps.h"
 #include "protocol/zodez_layout.h"
 #include "platform/screen_info.h"
 
@@ -119,9 +120,6 @@ class ZodezDeviceProtocol {
   bool LinkUp();
   // Refreshes info_ from the device; false when the read failed.
   bool RefreshDeviceInfo();
-  static void Keep(int& first, int result) {
-    if (first == 1 && result != 1) first = result;
-  }
 
   DeviceCommandChannel& channel_;
   const IScreenInfo& screen_;
