@@ -56,16 +56,6 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-std::wstring MouseCommandPath() {
-  const int row = FindSlot(0x320F, 0x221F, kDeviceMouse, kRoleCommand);
-  std::vector<HidInterfaceInfo> interfaces;
-  if (row < 0 || !ListHidInterfaces(interfaces)) return {};
-  for (const auto& i : interfaces)
-    if (i.collection && i.collection->usagePage == InterfaceSlotTable()[row].usagePage &&
-        i.collection->usage == InterfaceSlotTable()[row].usage)
-      return i.path;
-  return {};
-}
 
 class PageBench : public test::MainWindowFixture {
  public:
@@ -125,7 +115,7 @@ class PageBench : public test::MainWindowFixture {
 // The settings write alone, on a channel of its own.
 bool ProtocolMinimum(std::vector<double>& wallMs) {
   DeviceCommandChannel channel;
-  if (!channel.Open(MouseCommandPath(), false)) return false;
+  if (!channel.Open(EmulatedMouseCommandPath(), false)) return false;
   const FixedScreenInfo screen(ScreenSize{1920, 1080});
   ZodezDeviceProtocol protocol(channel, screen);
   if (protocol.ReadZodezConfiguration() != kResultOk) return false;

@@ -27,19 +27,6 @@ ZodezSettingsValues TypicalSettings() {
   return v;
 }
 
-std::wstring MouseCommandPath() {
-  const int row = FindSlot(0x320F, 0x221F, kDeviceMouse, kRoleCommand);
-  if (row < 0) return {};
-  const DeviceSlot& slot = InterfaceSlotTable()[static_cast<std::size_t>(row)];
-  std::vector<HidInterfaceInfo> interfaces;
-  if (!ListHidInterfaces(interfaces)) return {};
-  for (const auto& i : interfaces)
-    if (i.collection && i.collection->usagePage == slot.usagePage &&
-        i.collection->usage == slot.usage)
-      return i.path;
-  return {};
-}
-
 // The emulated mouse with an open command channel and its configuration read.
 struct EmulatedMouse {
   EmulatedMouse() {
@@ -48,7 +35,7 @@ struct EmulatedMouse {
     if (!bus) return;
     SetHidNodeSource(bus);
     device = bus->FindDevice(EmulatedKind::Mouse);
-    ready = device && channel.Open(MouseCommandPath(), false) &&
+    ready = device && channel.Open(EmulatedMouseCommandPath(), false) &&
             protocol.ReadZodezConfiguration() == kResultOk;
     if (device) device->ClearReceived();
   }

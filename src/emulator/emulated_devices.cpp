@@ -1,6 +1,10 @@
 #include "emulator/emulated_devices.h"
 
 #include <sstream>
+#include <vector>
+
+#include "device/device_tables.h"
+#include "device/hid_transport.h"
 
 namespace zodez {
 
@@ -30,6 +34,17 @@ std::shared_ptr<EmulatedBus> CreateEmulatedBus(const std::string& kindList, std:
     }
   }
   return bus;
+}
+
+std::wstring EmulatedMouseCommandPath() {
+  const int row = FindSlot(0x320F, 0x221F, kDeviceMouse, kRoleCommand);
+  if (row < 0) return {};
+  const DeviceSlot& slot = InterfaceSlotTable()[static_cast<std::size_t>(row)];
+  std::vector<HidInterfaceInfo> interfaces;
+  if (!ListHidInterfaces(interfaces)) return {};
+  for (const HidInterfaceInfo& i : interfaces)
+    if (i.collection && i.collection->usagePage == slot.usagePage && i.collection->usage == slot.usage) return i.path;
+  return {};
 }
 
 }  // namespace zodez

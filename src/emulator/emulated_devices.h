@@ -23,4 +23,8 @@ namespace zodez {
 // message naming it.
 std::shared_ptr<EmulatedBus> CreateEmulatedBus(const std::string& kindList, std::string& error);
 
+// The path of the emulated mouse's command interface, as discovery finds it
+// through the node source in use; empty when no mouse is plugged.
+std::wstring EmulatedMouseCommandPath();
+
 }  // namespace zodez

@@ -25,7 +25,7 @@ class EditorOnEmulatedMouse : public ::testing::Test {
     SetHidNodeSource(bus_);
     mouse_ = bus_->FindDevice(EmulatedKind::Mouse);
     ASSERT_TRUE(mouse_);
-    ASSERT_TRUE(channel_.Open(CommandPath(), false));
+    ASSERT_TRUE(channel_.Open(EmulatedMouseCommandPath(), false));
     ASSERT_EQ(protocol_.ReadZodezConfiguration(), 1);
     fs::create_directories(kind_);
     editor_.SetScreenSize({1920, 1080});
@@ -38,16 +38,6 @@ class EditorOnEmulatedMouse : public ::testing::Test {
     std::ofstream(profile_) << R"({"Device":[)" + section + "]}";
     editor_.Open({profile_, fs::path(ZODEZ_SOURCE_DIR) / "data" / "zodez.Json", kind_});
     editor_.SettleButtonSlots(protocol_, ButtonSlotMemory(root_.path() / "key-slots.json"), "320f:221f");
-  }
-  static std::wstring CommandPath() {
-    const int row = FindSlot(0x320F, 0x221F, kDeviceMouse, kRoleCommand);
-    std::vector<HidInterfaceInfo> interfaces;
-    if (row < 0 || !ListHidInterfaces(interfaces)) return {};
-    for (const auto& i : interfaces)
-      if (i.collection && i.collection->usagePage == InterfaceSlotTable()[row].usagePage &&
-          i.collection->usage == InterfaceSlotTable()[row].usage)
-        return i.path;
-    return {};
   }
   Bytes Record(std::size_t offset, std::size_t length) const {
     return mouse_->ReadArea(DeviceArea::Settings, offset, length);

@@ -110,7 +110,7 @@ class KeyPanelTest : public ::testing::Test {
     SetHidNodeSource(bus_);
     mouse_ = bus_->FindDevice(EmulatedKind::Mouse);
     ASSERT_TRUE(mouse_);
-    ASSERT_TRUE(channel_.Open(CommandPath(), false));
+    ASSERT_TRUE(channel_.Open(EmulatedMouseCommandPath(), false));
     ASSERT_EQ(protocol_.ReadZodezConfiguration(), 1);
     fs::create_directories(kind_);
 
@@ -138,16 +138,6 @@ class KeyPanelTest : public ::testing::Test {
     QCoreApplication::processEvents();
     channel_.Close();
     SetHidNodeSource(nullptr);
-  }
-  static std::wstring CommandPath() {
-    const int row = FindSlot(0x320F, 0x221F, kDeviceMouse, kRoleCommand);
-    std::vector<HidInterfaceInfo> interfaces;
-    if (row < 0 || !ListHidInterfaces(interfaces)) return {};
-    for (const auto& i : interfaces)
-      if (i.collection && i.collection->usagePage == InterfaceSlotTable()[row].usagePage &&
-          i.collection->usage == InterfaceSlotTable()[row].usage)
-        return i.path;
-    return {};
   }
   // The emulated mouse keeps the forward button (button 3) in key slot 4.
   Bytes ForwardButtonSlot() const { return mouse_->ReadArea(DeviceArea::KeyTable, 4 * 3, 3); }
