@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace zodez {
@@ -75,6 +76,16 @@ class AudioControl {
   // Voice types 0-3.
   virtual AudioResult GetVoiceChanger(bool& enabled, int& voiceType) = 0;
   virtual AudioResult SetVoiceChanger(bool enabled, int voiceType) = 0;
+
+  // Why an audio_feature bit is not served, in words a tooltip can show
+  // ("no PipeWire server is running"); empty when it is served or when the
+  // backend has nothing to add.
+  virtual std::string FeatureUnavailableReason(uint32_t /*feature*/) { return {}; }
+  // Whether the equaliser and voice changer outlive the program (a setting
+  // of the sound server the user chose to keep). Backends without host-side
+  // effects answer Unsupported.
+  virtual AudioResult SetKeepEffectsAfterExit(bool /*keep*/) { return AudioResult::Unsupported; }
+  virtual bool KeepsEffectsAfterExit() { return false; }
 };
 
 // The ALSA backend on the machine's sound cards.
