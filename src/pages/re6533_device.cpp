@@ -2,12 +2,23 @@
 
 namespace zodez {
 
+void CHalvorenRE6533Device::InitPage() {
+  CHalvorenUSBDevice::InitPage();
+  InitAudioPanels();
+}
+
 void CHalvorenRE6533Device::OnDeviceConnected() {
   ReadDeviceInformation();
+  ConnectAudio();
 }
 
 void CHalvorenRE6533Device::OnDeviceSyncRequest() {
   ReadDeviceInformation();
+}
+
+void CHalvorenRE6533Device::OnPageNotify(TNotifyUI& msg) {
+  if (HandleAudioNotify(msg)) return;
+  CHalvorenUSBDevice::OnPageNotify(msg);
 }
 
 }  // namespace zodez
