@@ -2,8 +2,8 @@
 // protocol's own minimum for the same write.
 //
 // The real main window runs offscreen over the emulated mouse. Each round
-// types a new resolution into stage 2's edit and leaves it (what a user's
-// click elsewhere does), then waits until the write has finished (the
+// types a new resolution into stage 2's edit and leaves it with Tab (the
+// clock starts there: typing is the user's time), then waits until the write has finished (the
 // mouse's end-of-transfer pause included) and the page has heard so. Measured per round: the wall time from the edit
 // being left to the mouse's memory holding the value and to the finished
 // write, and the UI thread's CPU time for the handler.
@@ -35,6 +35,7 @@
 #include "protocol/zodez_protocol.h"
 #include "pages/device_option.h"
 #include "pages/zodez_device.h"
+#include "macro/macro_panel_registration.h"
 #include "panels/panel_factory.h"
 #include "platform/system_pointer_settings.h"
 
@@ -61,6 +62,7 @@ class PageBench : public test::MainWindowFixture {
  public:
   bool Start(EmulatedBus& bus) {
     RegisterPanels();
+    RegisterMacroPanel();
     CHalvorenZodezDevice::SetPointerServiceFactory([] { return std::make_unique<FakeSystemPointerSettings>(); });
     Open(true, true);
     if (!test::WaitFor([this] { return window->FirstScanDone(); }, 10000)) return false;
@@ -79,7 +81,7 @@ class PageBench : public test::MainWindowFixture {
   }
   // One round: the edit left with DPI typed; ms until the mouse's memory
   // holds it and until the write finished, and the UI thread's CPU ms.
-  bool Round(int dpi, double& heldMs, double& wallMs, double& cpuMs) {
+  bool Round(int dpi, double& heldMs, double& wallMs, double& cpuMs, double& handlerMs) {
     Driver().Find("DPI_edit_1");  // lays the window out
     CControlUI* edit = page->Walk([](CControlUI* c) { return c->GetName() == "DPI_edit_1" && c->IsShownInTree(); });
     if (!edit) {
@@ -87,13 +89,17 @@ class PageBench : public test::MainWindowFixture {
       return false;
     }
     const uint8_t index = static_cast<uint8_t>(dpi / 100 - 1);
-    const double cpu0 = ThreadCpuMs();
-    const Clock::time_point t0 = Clock::now();
-    if (!Driver().Fill(edit, QString::number(dpi))) {
+    // Typing is the user's time, not the page's: the clock starts when the
+    // typed edit is left (Tab), which is when the page takes the value.
+    if (!TypeInto(edit, QString::number(dpi))) {
       std::fprintf(stderr, "the edit took no text\n");
       return false;
     }
+    const double cpu0 = ThreadCpuMs();
+    const Clock::time_point t0 = Clock::now();
+    if (!Driver().Key("Tab")) return false;
     cpuMs = ThreadCpuMs() - cpu0;
+    handlerMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     // The page hears of the finished write through the UI thread's queue:
     // the round ends when it has, the end-of-transfer pause included.
     bool held = false;
@@ -107,6 +113,14 @@ class PageBench : public test::MainWindowFixture {
     }
     wallMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     return true;
+  }
+  bool TypeInto(CControlUI* edit, const QString& text) {
+    edit->SetFocus();
+    if (!Driver().Key("ctrl+a")) return false;
+    for (QChar digit : text) {
+      if (!Driver().Key(QString(digit))) return false;
+    }
+    return edit->IsFocused();
   }
   CHalvorenZodezDevice* page = nullptr;
   std::shared_ptr<EmulatedDevice> mouse;
@@ -139,7 +153,7 @@ int Run() {
     return 1;
   }
   SetHidNodeSource(bus);
-  std::vector<double> pageHeld, pageWall, pageCpu, minimum;
+  std::vector<double> pageHeld, pageWall, pageCpu, pageHandler, minimum;
   {
     PageBench bench;
     if (!bench.Start(*bus)) {
@@ -147,14 +161,15 @@ int Run() {
       return 1;
     }
     for (int round = 0; round < kRounds; ++round) {
-      double held = 0, wall = 0, cpu = 0;
-      if (!bench.Round(round % 2 ? 1700 : 1600, held, wall, cpu)) {
+      double held = 0, wall = 0, cpu = 0, handler = 0;
+      if (!bench.Round(round % 2 ? 1700 : 1600, held, wall, cpu, handler)) {
         std::fprintf(stderr, "round %d: the mouse never got the change\n", round);
         return 1;
       }
       pageHeld.push_back(held);
       pageWall.push_back(wall);
       pageCpu.push_back(cpu);
+      pageHandler.push_back(handler);
     }
     bench.Close();
   }
@@ -170,6 +185,7 @@ int Run() {
   std::printf("settings write alone            %.2f ms (median)\n", least);
   std::printf("page's own cost                 %.2f ms (target: under 1 ms)\n", page - least);
   std::printf("UI thread CPU for the handler   %.2f ms (median)\n", Median(pageCpu));
+  std::printf("UI thread wall for the handler  %.2f ms (median)\n", Median(pageHandler));
   return 0;
 }
 

@@ -48,7 +48,7 @@ void CEditUI::SetSel(int start, int end) {
 
 bool CEditUI::Conform(QString& text, bool applyRange) const {
   const QString before = text;
-  if (m_bNumberOnly) text.remove(QRegularExpression("[^0-9]"));
+  if (m_bNumberOnly) text.removeIf([](QChar ch) { return ch < u'0' || ch > u'9'; });
   if (text.size() > m_nMaxChar) text.truncate(m_nMaxChar);
   if (applyRange && m_bNumberOnly && m_nMinValue <= m_nMaxValue && !text.isEmpty()) {
     bool ok = false;
@@ -68,7 +68,9 @@ void CEditUI::OpenNative() {
   edit->setFrame(false);
   edit->setMaxLength(m_nMaxChar);
   edit->setEchoMode(m_bPassword ? QLineEdit::Password : QLineEdit::Normal);
-  if (m_bNumberOnly) edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+  // One shared pattern: it is compiled on first use, not each time an edit opens.
+  static const QRegularExpression digitsOnly(QStringLiteral("[0-9]*"));
+  if (m_bNumberOnly) edit->setValidator(new QRegularExpressionValidator(digitsOnly, edit));
   edit->setText(m_sText);
   PlaceNative();
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& t) { TakeTypedText(t); });

@@ -46,47 +46,76 @@ bool CBasicProfiledata::IsDefaultDocument(const fs::path& path) const {
   return fs::weakly_canonical(path, ec) == fs::weakly_canonical(default_path_, ec);
 }
 
-std::optional<Json::Value> CBasicProfiledata::OpenForUpdate(const fs::path& path) const {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return Json::Value(Json::objectValue);
+Json::Value* CBasicProfiledata::OpenForUpdate(const fs::path& path) const {
+  // The stamp is taken before the read: a write in between makes it stale,
+  // so the next update reads again.
+  const std::optional<FileStamp> stamp = StampOfFile(path);
+  if (known_ && known_->path == path && known_->stamp == stamp && stamp) return &known_->document;
+  known_.reset();
+  if (!stamp) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+      known_ = KnownDocument{path, std::nullopt, Json::Value(Json::objectValue)};
+      return &known_->document;
+    }
+  }
   Json::Value document = ReadJsonDocument(path);
-  if (IsProfileDocument(document)) return document;
+  if (!IsProfileDocument(document)) {
+    // Damaged: keep the user's bytes and start a new document that still
+    // carries the profile's name and identifier.
+    const std::optional<ProfileIdentity> identity = LookUpProfileIdentity(path);
+    if (!KeepDamagedFileAside(path)) return nullptr;
+    document = Json::Value(Json::objectValue);
+    if (identity) document = NamedProfileDocument(document, identity->name, identity->id);
+  }
+  known_ = KnownDocument{path, stamp, std::move(document)};
+  return &known_->document;
+}
 
-  // Damaged: keep the user's bytes and start a new document that still
-  // carries the profile's name and identifier.
-  const std::optional<ProfileIdentity> identity = LookUpProfileIdentity(path);
-  if (!KeepDamagedFileAside(path)) return std::nullopt;
-  Json::Value repaired(Json::objectValue);
-  if (identity) repaired = NamedProfileDocument(repaired, identity->name, identity->id);
-  return repaired;
+bool CBasicProfiledata::WriteKnownDocument(const fs::path& path) {
+  if (!known_ || !WriteDocument(known_->document, path)) {
+    known_.reset();
+    return false;
+  }
+  known_->stamp = StampOfFile(path);
+  if (!known_->stamp) known_.reset();
+  return true;
 }
 
 Json::Value CBasicProfiledata::LoadDeviceSection(const fs::path& path) {
   const auto index = static_cast<Json::ArrayIndex>(device_index_);
-  const bool isDefault = IsDefaultDocument(path);
-  std::optional<Json::Value> document =
-      isDefault ? std::optional<Json::Value>(ReadJsonDocument(path)) : OpenForUpdate(path);
-
+  if (IsDefaultDocument(path)) {
+    section_ = JsonElement(JsonMember(ReadJsonDocument(path), kDeviceSectionsKey), index);
+    if (section_.isNull()) section_ = DefaultSection(index);
+    return section_;
+  }
+  Json::Value* document = OpenForUpdate(path);
   section_ = document ? JsonElement(JsonMember(*document, kDeviceSectionsKey), index) : Json::Value();
   if (section_.isNull()) {
-    section_ = JsonElement(JsonMember(ReadJsonDocument(default_path_), kDeviceSectionsKey), index);
-    if (document && !isDefault) {
+    section_ = DefaultSection(index);
+    if (document) {
       JsonArrayElement(JsonObjectMember(*document, kDeviceSectionsKey), index) = section_;
-      (void)WriteDocument(*document, path);  // a failed repair is retried by the next Save
+      (void)WriteKnownDocument(path);  // a failed repair is retried by the next Save
     }
   }
   return section_;
+}
+
+Json::Value CBasicProfiledata::DefaultSection(Json::ArrayIndex index) const {
+  return JsonElement(JsonMember(ReadJsonDocument(default_path_), kDeviceSectionsKey), index);
 }
 
 bool CBasicProfiledata::Save() { return SaveSection(section_, profile_path_); }
 
 bool CBasicProfiledata::SaveSection(const Json::Value& value, const fs::path& path) {
   if (path.empty() || IsDefaultDocument(path)) return false;
-  std::optional<Json::Value> document = OpenForUpdate(path);
+  Json::Value* document = OpenForUpdate(path);
   if (!document) return false;
+  // Changed in place: the remembered document is what the file will hold,
+  // or is forgotten when the write fails.
   JsonArrayElement(JsonObjectMember(*document, kDeviceSectionsKey),
                    static_cast<Json::ArrayIndex>(device_index_)) = value;
-  return WriteDocument(*document, path);
+  return WriteKnownDocument(path);
 }
 
 bool CBasicProfiledata::WriteDocument(const Json::Value& value, const fs::path& path) {

@@ -15,6 +15,8 @@
 
 #include <json/value.h>
 
+#include "profile/json_file.h"
+
 #include "protocol/device_records.h"
 #include "protocol/key_assignment.h"
 #include "profile/light_effect.h"
@@ -105,12 +107,17 @@ class CBasicProfiledata {
   Json::Value& MutableSection();
 
  private:
-  // The document at path as an object ready to be changed and written back;
-  // an empty object when the file is missing. A file that exists but is not
-  // a profile document is kept aside first and the new document takes its
-  // name and identifier from the profile list; none when it could not be
-  // moved (nothing may then be written over it).
-  std::optional<Json::Value> OpenForUpdate(const std::filesystem::path& path) const;
+  // The document at path as an object ready to be changed and written back
+  // (WriteKnownDocument); an empty object when the file is missing. A file
+  // that exists but is not a profile document is kept aside first and the
+  // new document takes its name and identifier from the profile list; null
+  // when it could not be moved (nothing may then be written over it). The
+  // document is remembered with the file's stamp, so an update of a file
+  // nobody changed since needs no read and parse.
+  Json::Value* OpenForUpdate(const std::filesystem::path& path) const;
+  // Writes the document OpenForUpdate gave; on failure it is forgotten.
+  bool WriteKnownDocument(const std::filesystem::path& path);
+  Json::Value DefaultSection(Json::ArrayIndex index) const;
   bool IsDefaultDocument(const std::filesystem::path& path) const;
 
   std::filesystem::path profile_path_;
@@ -118,6 +125,14 @@ class CBasicProfiledata {
   LightSettings light_{};
   std::vector<LightListEntry> light_list_;
   Json::Value section_;
+  // The last document read from or written to a profile file, with the
+  // file's stamp at that moment (none: the file was missing).
+  struct KnownDocument {
+    std::filesystem::path path;
+    std::optional<FileStamp> stamp;
+    Json::Value document;
+  };
+  mutable std::optional<KnownDocument> known_;
   std::filesystem::path light_library_path_;
   std::vector<LightEffect> light_effects_;
   Json::Value light_library_;

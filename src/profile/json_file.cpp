@@ -150,6 +150,15 @@ Json::Value ReadJsonDocument(const std::filesystem::path& path) {
   return ParseJsonText(readjsonFile(path));
 }
 
+std::optional<FileStamp> StampOfFile(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  constexpr std::int64_t kNsPerSecond = 1000000000;
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size),
+                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNsPerSecond + info.st_mtim.tv_nsec};
+}
+
 std::string FormatTimeStampId(std::chrono::system_clock::time_point t) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
   std::tm local{};

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,6 +44,19 @@ Json::Value ParseJsonText(std::string_view text);
 
 // The parsed file, or null when it is missing, unreadable or not JSON.
 Json::Value ReadJsonDocument(const std::filesystem::path& path);
+
+// What tells one version of a file from another without reading it: the
+// inode (every atomic write makes a new one), size and modification time. Two equal
+// stamps mean the file was not replaced or rewritten in between.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// None when the file is missing or cannot be looked at.
+std::optional<FileStamp> StampOfFile(const std::filesystem::path& path);
 
 // --- time-stamp identifiers ("2019_03_07_14_05_09_042") ---
 

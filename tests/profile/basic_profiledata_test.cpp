@@ -117,6 +117,33 @@ TEST_F(BasicProfileTest, SaveKeepsOtherTopLevelKeysAndNeverWritesTheDefaultDocum
   EXPECT_EQ(FileText(default_document_), defaults);
 }
 
+// Saves reuse the document they last wrote while the file is unchanged; a
+// file replaced in between (zodezctl, another page, a rename) is read again
+// so its changes survive the next save.
+TEST_F(BasicProfileTest, SaveAfterAnotherWriterKeepsTheOtherWritersChanges) {
+  WriteFileText(ProfileFile("p1"), R"({"Device":[{"KeyList":[]}],"profilename":"A","profileUUID":"p1"})");
+  profile_.LoadDeviceSection(ProfileFile("p1"));
+  profile_.SaveLightSettings({.mode = 2, .red = 9});
+  ASSERT_TRUE(profile_.Save());
+
+  Json::Value other = Document(ProfileFile("p1"));
+  other["profilename"] = "Renamed";
+  other["Device"][1]["LightInfo"]["Red"] = 44;
+  WriteFileText(ProfileFile("p1"), RenderJson(other));
+
+  profile_.SaveLightSettings({.mode = 2, .red = 10});
+  ASSERT_TRUE(profile_.Save());
+  const Json::Value file = Document(ProfileFile("p1"));
+  EXPECT_EQ(file["profilename"].asString(), "Renamed");
+  EXPECT_EQ(file["Device"][1]["LightInfo"]["Red"].asInt(), 44);
+  EXPECT_EQ(file["Device"][0]["LightInfo"]["Red"].asInt(), 10);
+
+  // Removed behind its back: the next save starts a new document.
+  fs::remove(ProfileFile("p1"));
+  ASSERT_TRUE(profile_.Save());
+  EXPECT_FALSE(Document(ProfileFile("p1")).isMember("profilename"));
+}
+
 TEST_F(BasicProfileTest, FactoryValuesReachTheProfileOnlyWithTheNextSave) {
   WriteFileText(ProfileFile("p1"), R"({"Device":[{"LightInfo":{"Light":1}}]})");
   profile_.LoadDeviceSection(ProfileFile("p1"));
