@@ -1,5 +1,7 @@
 #include "dui/control.h"
 
+#include <cmath>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
@@ -330,10 +332,25 @@ bool ForEachAttribute(const QString& list, const std::function<void(const QStrin
   return true;
 }
 
+namespace {
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
 void CControlUI::DoPaint(QPainter& painter, const RECT& rcPaint) {
   RECT visible;
   if (!IntersectRect(visible, rcPaint, m_rcItem)) return;
-  if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0) {
+  // A repaint inside the control (a light spot on a panel) misses its
+  // rounded corners and its border, whose pixels then lie outside the
+  // paint: the rectangle clip the container set is enough and the border
+  // is not stroked. Rounded clips and antialiased strokes are the dearest
+  // part of a small repaint.
+  const bool rounded = m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0;
+  if (rounded && !MissesCorners(visible, 0)) {
     painter.save();
     QPainterPath path;
     path.addRoundedRect(QRectF(m_rcItem.left, m_rcItem.top, m_rcItem.Width(), m_rcItem.Height()),
@@ -350,7 +367,20 @@ void CControlUI::DoPaint(QPainter& painter, const RECT& rcPaint) {
     PaintStatusImage(painter);
     PaintText(painter);
   }
-  PaintBorder(painter);
+  // One pixel more for the stroke's antialiased edge.
+  const int stroke = m_nBorderSize + 1;
+  const RECT inner{m_rcItem.left + stroke, m_rcItem.top + stroke, m_rcItem.right - stroke, m_rcItem.bottom - stroke};
+  if (!Contains(inner, visible) || (rounded && !MissesCorners(visible, stroke))) PaintBorder(painter);
+}
+
+bool CControlUI::MissesCorners(const RECT& rc, int margin) const {
+  // The rounded corners lie in the squares of the radii at the four
+  // corners (grown by margin); a rectangle inside the band between the
+  // corner columns, or between the corner rows, touches none of them.
+  const int rx = m_cxyBorderRound.cx + margin, ry = m_cxyBorderRound.cy + margin;
+  const RECT columns{m_rcItem.left + rx, m_rcItem.top, m_rcItem.right - rx, m_rcItem.bottom};
+  const RECT rows{m_rcItem.left, m_rcItem.top + ry, m_rcItem.right, m_rcItem.bottom - ry};
+  return Contains(columns, rc) || Contains(rows, rc);
 }
 
 void CControlUI::PaintBkColor(QPainter& painter) {
@@ -368,14 +398,36 @@ void CControlUI::PaintText(QPainter& /*painter*/) {}
 
 void CControlUI::PaintBorder(QPainter& painter) {
   if (m_nBorderSize <= 0 || m_dwBorderColor == 0) return;
+  const bool rounded = m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0;
+  if (rounded && m_pManager) {
+    // An antialiased rounded stroke costs far more than copying it: each
+    // size and colour is stroked once, at the window's pixel scale.
+    const QImage border = m_pManager->CachedImage(
+        QString("border|%1x%2|%3|%4|%5,%6|%7")
+            .arg(m_rcItem.Width())
+            .arg(m_rcItem.Height())
+            .arg(m_dwBorderColor)
+            .arg(m_nBorderSize)
+            .arg(m_cxyBorderRound.cx)
+            .arg(m_cxyBorderRound.cy)
+            .arg(m_pManager->GetScale()),
+        [this] { return StrokedBorder(); });
+    painter.drawImage(QRect(m_rcItem.left, m_rcItem.top, m_rcItem.Width(), m_rcItem.Height()), border);
+    return;
+  }
   painter.save();
+  StrokeBorder(painter, QPointF(m_rcItem.left, m_rcItem.top));
+  painter.restore();
+}
+
+void CControlUI::StrokeBorder(QPainter& painter, QPointF origin) const {
   QPen pen(ToQColor(m_dwBorderColor));
   pen.setWidth(m_nBorderSize);
   pen.setJoinStyle(Qt::MiterJoin);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
   const double half = m_nBorderSize / 2.0;
-  const QRectF r(m_rcItem.left + half, m_rcItem.top + half, m_rcItem.Width() - m_nBorderSize,
+  const QRectF r(origin.x() + half, origin.y() + half, m_rcItem.Width() - m_nBorderSize,
                  m_rcItem.Height() - m_nBorderSize);
   if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0) {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -383,7 +435,19 @@ void CControlUI::PaintBorder(QPainter& painter) {
   } else {
     painter.drawRect(r);
   }
-  painter.restore();
+}
+
+QImage CControlUI::StrokedBorder() const {
+  const double scale = m_pManager ? m_pManager->GetScale() : 1.0;
+  const QSize pixels(static_cast<int>(std::ceil(m_rcItem.Width() * scale)),
+                     static_cast<int>(std::ceil(m_rcItem.Height() * scale)));
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.scale(scale, scale);
+  StrokeBorder(painter, QPointF(0, 0));
+  painter.end();
+  return image;
 }
 
 bool CControlUI::DrawImage(QPainter& painter, const QString& description) {

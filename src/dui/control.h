@@ -5,6 +5,8 @@
 // name the layout uses for it ("Button", "Option", "DeviceKeyButton"...).
 
 #include <QColor>
+#include <QImage>
+#include <QPointF>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -180,6 +182,12 @@ class CControlUI {
   virtual void PaintStatusImage(QPainter& painter);
   virtual void PaintText(QPainter& painter);
   virtual void PaintBorder(QPainter& painter);
+  // The border as PaintBorder draws it, from ORIGIN; and as an image of the
+  // control's size at the window's pixel scale (rounded borders are copied).
+  void StrokeBorder(QPainter& painter, QPointF origin) const;
+  QImage StrokedBorder() const;
+  // True when rc touches none of the rounded corners (grown by margin).
+  bool MissesCorners(const RECT& rc, int margin) const;
   // Draws an image description inside this control; false when it could not.
   bool DrawImage(QPainter& painter, const QString& description);
   virtual void DoEvent(TEventUI& event);

@@ -64,9 +64,22 @@ CDuiString CPaintManagerUI::GetResourcePath() {
 
 QString CPaintManagerUI::ResolvePath(const QString& name) {
   if (name.isEmpty() || QDir::isAbsolutePath(name)) return name;
+  // Paths are resolved on every paint of every image: remembered per name
+  // for the resource folder they were resolved against.
+  static QString resolvedFor;
+  static QHash<QString, QString> resolved;
+  if (resolvedFor != ResourcePath()) {
+    resolved.clear();
+    resolvedFor = ResourcePath();
+  }
+  const auto it = resolved.constFind(name);
+  if (it != resolved.constEnd()) return *it;
   QString relative = name;
   relative.replace('\\', '/');  // layouts may spell folders the Windows way
-  return QDir(ResourcePath()).filePath(relative);
+  const QString path = QDir(ResourcePath()).filePath(relative);
+  if (resolved.size() >= kMaxRememberedImages) resolved.clear();
+  resolved.insert(name, path);
+  return path;
 }
 
 int CPaintManagerUI::MessageLoop() {
@@ -618,6 +631,9 @@ QImage CPaintManagerUI::CachedImage(const QString& key, const std::function<QIma
   const auto it = m_derivedImages.constFind(key);
   if (it != m_derivedImages.constEnd()) return *it;
   QImage image = make();
+  // Derived images are keyed by size and colour too: a bound keeps resizes
+  // and changing colours from growing the cache without end.
+  if (m_derivedImages.size() >= kMaxRememberedImages) m_derivedImages.clear();
   m_derivedImages.insert(key, image);
   return image;
 }

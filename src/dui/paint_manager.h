@@ -201,6 +201,8 @@ class CPaintManagerUI {
   // An image derived from a decoded one (mask, colour shift), made once by
   // MAKE and kept under KEY with the decoded images.
   QImage CachedImage(const QString& key, const std::function<QImage()>& make);
+  // How many resolved paths and derived images are kept at most.
+  static constexpr int kMaxRememberedImages = 512;
 
  private:
   void SetHover(CControlUI* control, POINT pt);

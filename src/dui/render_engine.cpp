@@ -93,6 +93,44 @@ void DrawNinePatch(QPainter& painter, const QImage& image, const QRect& dest, co
   }
 }
 
+// A large image stretched over its destination (a window background) is
+// scaled once per size, the way drawImage samples it, and then copied: a
+// small repaint over it otherwise scales on every paint.
+bool DrawScaledCopy(QPainter& painter, CPaintManagerUI& manager, const QImage& image, const QRect& dest,
+                    const QRect& src) {
+  constexpr int kLargeImagePixels = 128 * 128;
+  const double scale = manager.GetScale();
+  const QSize pixels(static_cast<int>(dest.width() * scale + 0.5), static_cast<int>(dest.height() * scale + 0.5));
+  if (src.width() * src.height() < kLargeImagePixels || pixels == src.size() || pixels.isEmpty()) return false;
+  const QString key = QString("scaled|%1|%2,%3,%4x%5|%6x%7")
+                          .arg(image.cacheKey())
+                          .arg(src.x())
+                          .arg(src.y())
+                          .arg(src.width())
+                          .arg(src.height())
+                          .arg(pixels.width())
+                          .arg(pixels.height());
+  const QImage scaled = manager.CachedImage(
+      key, [&] { return image.copy(src).scaled(pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation); });
+  painter.drawImage(dest, scaled);
+  return true;
+}
+
+// The image's alpha shapes the light; its colour is the light colour. A
+// light spot is tinted on every step of an effect: a loop over its few
+// pixels costs far less than a painter on the image.
+QImage TintedByAlpha(const QImage& image, QRgb colour) {
+  QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
+  tinted.setDevicePixelRatio(image.devicePixelRatio());
+  const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < source.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+    for (int x = 0; x < source.width(); ++x) out[x] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), qAlpha(in[x])));
+  }
+  return tinted;
+}
+
 // The decoded image for INFO at the size it will be drawn.
 QImage LoadImage(CPaintManagerUI& manager, const TDrawInfo& info, const QRect& dest) {
   const CDuiString path = CResourceManager::GetInstance().GetImagePath(info.file);
@@ -182,7 +220,7 @@ bool CRenderEngine::DrawImageString(QPainter& painter, CPaintManagerUI& manager,
   const RECT& c = info.corner;
   if (c.left || c.top || c.right || c.bottom) {
     DrawNinePatch(painter, image, dest, src, c, info);
-  } else {
+  } else if (info.xtiled || info.ytiled || !DrawScaledCopy(painter, manager, image, dest, src)) {
     DrawPart(painter, image, dest, src, info.xtiled, info.ytiled);
   }
   painter.restore();
@@ -200,13 +238,7 @@ bool CRenderEngine::DrawImageTinted(QPainter& painter, CPaintManagerUI& manager,
   }
   const QImage loaded = LoadImage(manager, info, dest);
   if (loaded.isNull()) return false;
-  // The image's alpha shapes the light; its colour is the light colour.
-  QImage tinted = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  {
-    QPainter p(&tinted);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(tinted.rect(), QColor(value & 0xFF, (value >> 16) & 0xFF, (value >> 8) & 0xFF));
-  }
+  const QImage tinted = TintedByAlpha(loaded, qRgb(value & 0xFF, (value >> 16) & 0xFF, (value >> 8) & 0xFF));
   QRect src = tinted.rect();
   if (info.hasSource) src = QRect(info.source.left, info.source.top, info.source.Width(), info.source.Height()) & tinted.rect();
   painter.save();
