@@ -53,7 +53,7 @@ CHalvorenKeyboardDevice::CHalvorenKeyboardDevice() : m_uiContext(std::make_uniqu
 }
 
 CHalvorenKeyboardDevice::~CHalvorenKeyboardDevice() {
-  StopStream();
+  StopLights();
   // The user's last change still reaches a keyboard that answers.
   const auto until = std::chrono::steady_clock::now() + kStopBound;
   while (CommandChannelOpen() && m_lastWritten.load() < m_lastSubmitted && std::chrono::steady_clock::now() < until)

@@ -153,6 +153,8 @@ class CHalvorenKeyboardDevice : public CHalvorenUSBDevice, public IProfilePanelO
   bool PaintWanted();
   void StartStream();
   void StopStream();
+  // The effect's timer and the stream end (the page goes).
+  void StopLights();
   void ShowStreamState();
 
   // ------------------------------------------ keyboard_device_system.cpp

@@ -1,5 +1,6 @@
 // The keyboard page's keys: the picture's key labels, selecting a key, the
 // key assignment panel and the key edits staged until "save to keyboard".
+#include "dui/container.h"
 #include "dui/label.h"
 #include "dui/resource_manager.h"
 #include "pages/keyboard_device.h"
@@ -23,6 +24,15 @@ CDuiString LabelText(std::string_view key) {
   return Text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
 }
 
+// The key panel's texts that name the mouse, and the keyboard's own.
+constexpr std::pair<const char*, const char*> kKeyboardWords[] = {
+    {"keyset_select_title", "keyboard_keyset_select_title"},
+    {"keyset_select_hint", "keyboard_keyset_select_hint"},
+    {"keyset_default_hint", "keyboard_keyset_default_hint"},
+    {"keyset_staged_hint", "keyboard_keyset_staged_hint"},
+    {"keyset_prosave_text", "keyboard_keyset_prosave_text"},
+};
+
 // The page's message box, for a page nobody gave other dialogs.
 class PageMessageKeyDialogs : public IKeyDialogs {
  public:
@@ -35,8 +45,18 @@ class PageMessageKeyDialogs : public IKeyDialogs {
 void CHalvorenKeyboardDevice::InitKeyPanel() {
   static PageMessageKeyDialogs pageDialogs;
   if (!m_keyDialogs) m_keyDialogs = &pageDialogs;
-  m_keyView = dynamic_cast<IKeyPanelView*>(FindInPage(kKeyPanelName));
-  if (m_keyView) m_keyView->InitKeyPanel(kDeviceKeyboard, GetKeyCount());
+  auto* panel = dynamic_cast<CContainerUI*>(FindInPage(kKeyPanelName));
+  m_keyView = dynamic_cast<IKeyPanelView*>(panel);
+  if (!m_keyView) return;
+  m_keyView->InitKeyPanel(kDeviceKeyboard, GetKeyCount());
+  // The panel speaks of the mouse; on this page its texts name the keyboard
+  // (language keys, so a language switch still translates them).
+  panel->Walk([](CControlUI* control) {
+    for (const auto& [mouseKey, keyboardKey] : kKeyboardWords) {
+      if (control->IsResourceText() && control->GetText() == Text(mouseKey)) control->SetText(keyboardKey);
+    }
+    return false;
+  });
 }
 
 KeyAssignment CHalvorenKeyboardDevice::ShownCode(std::size_t position) const {

@@ -215,15 +215,19 @@ void CHalvorenKeyboardDevice::StartStream() {
   if (!m_stream->Start()) {
     m_stream.reset();
     m_streamLost = true;
-    return;
   }
-  m_painted = {};
 }
 
 void CHalvorenKeyboardDevice::StopStream() {
   if (!m_stream) return;
   m_stream->Stop();
   m_stream.reset();
+}
+
+void CHalvorenKeyboardDevice::StopLights() {
+  if (m_lightTimer && m_pManager) m_pManager->KillTimer(this, kLightTimer);
+  m_lightTimer = false;
+  StopStream();
 }
 
 uint64_t CHalvorenKeyboardDevice::FramesSent() const { return m_stream ? m_stream->FramesSent() : 0; }
