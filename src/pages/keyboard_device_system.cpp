@@ -52,7 +52,6 @@ void CHalvorenKeyboardDevice::ShowSystem() {
   if (auto* label = Ctl<CLabelUI>("repeat_delay_time_label1"))
     label->SetText(Text("Repeat_Delay_Time") + " " + QString::number((delay + 1) * kDelayMsStep) + " ms");
   if (auto* edit = Ctl<CEditUI>("repeat_input_richedit")) edit->SetText(QString());
-  if (auto* label = Ctl<CLabelUI>("keyboard_option_state")) label->SetText(QString());
   ShowRepeatState(m_repeat->Available());
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/zodez_process.h"
 #include "emulator/state_file.h"
+#include "protocol/keyboard_layout.h"
 
 namespace zodez {
 namespace {
@@ -53,15 +54,15 @@ class KeyboardPageScript : public ::testing::Test {
     return value;
   }
 
-  // The emulated keyboard's light memory, from the state file.
-  std::vector<uint8_t> LightMemory() {
+  // An area of the emulated keyboard's memory, from the state file.
+  std::vector<uint8_t> Area(DeviceArea area) {
     std::ifstream in(state_, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     std::vector<emulated::DeviceState> devices;
     std::string error;
     EXPECT_TRUE(emulated::DecodeState(bytes, devices, error)) << error;
     for (const emulated::DeviceState& device : devices)
-      if (device.kind == EmulatedKind::Keyboard) return device.areas.at(DeviceArea::LightMemory);
+      if (device.kind == EmulatedKind::Keyboard) return device.areas.at(area);
     ADD_FAILURE() << "no keyboard in the state file";
     return {};
   }
@@ -101,12 +102,31 @@ TEST_F(KeyboardPageScript, PerKeyColourReachesTheLightMemory) {
       "select keyboard/light_combo_modeSelect 20\n"
       "click keyboard/custom_off_color_btn\n"
       "click keyboard/key_65\n");
-  const std::vector<uint8_t> memory = LightMemory();
+  const std::vector<uint8_t> memory = Area(DeviceArea::LightMemory);
   ASSERT_GE(memory.size(), 21u);
   std::vector<uint8_t> expected(21, 0);
   expected[2] = 1 << 3;
   EXPECT_EQ(std::vector<uint8_t>(memory.begin(), memory.begin() + 21), expected);
   EXPECT_EQ(Show()["lighting"]["mode"].asInt(), 20);
+}
+
+// The profile's static effect after the connection: the last frame the
+// stream sent holds the brightness's alpha at every LED the keys light (and
+// nothing else), sent off the UI thread while the page ran.
+TEST_F(KeyboardPageScript, StaticLightingIsStreamedToTheKeyboard) {
+  RunScript("select keyboard/light_combo_modeSelect 0\n");
+  const Json::Value light = Show()["lighting"];
+  ASSERT_EQ(light["mode"].asInt(), 0);
+  const uint8_t alpha = AlphaOfBrightness(static_cast<uint8_t>(light["brightness"].asUInt()));
+  ASSERT_NE(alpha, 0);
+  const std::vector<uint8_t> frame = Area(DeviceArea::LightStream);
+  ASSERT_GE(frame.size(), keyboard_layout::kKeyPositions);
+  int lit = 0;
+  for (std::size_t led = 0; led < keyboard_layout::kKeyPositions; ++led) {
+    EXPECT_TRUE(frame[led] == 0 || frame[led] == alpha) << "LED " << led << ": " << int{frame[led]};
+    lit += frame[led] == alpha ? 1 : 0;
+  }
+  EXPECT_GE(lit, 100);
 }
 
 }  // namespace
