@@ -86,6 +86,7 @@ void CHalvorenKeyboardDevice::InitPage() {
   InitKeyPanel();
   InitLightPanel();
   InitMacroPanel();
+  ShowKeyLabels();
   SetFunctionState(kFunctionLighting);
 }
 

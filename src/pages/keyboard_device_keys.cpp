@@ -62,7 +62,9 @@ void CHalvorenKeyboardDevice::InitKeyPanel() {
 KeyAssignment CHalvorenKeyboardDevice::ShownCode(std::size_t position) const {
   const auto staged = m_stagedKeys.find(static_cast<int>(position));
   if (staged != m_stagedKeys.end()) return staged->second;
-  return position < m_editor.Keys().size() ? m_editor.Keys()[position].current : KeyAssignment{};
+  // Before a profile is read the keys show their factory functions.
+  if (position >= m_editor.Keys().size()) return KeyboardPositions()[position].factoryCode;
+  return m_editor.Keys()[position].current;
 }
 
 // A key shows its own name while it keeps its factory function, else the

@@ -176,6 +176,8 @@ void CHalvorenKeyboardDevice::DoEvent(TEventUI& event) {
 
 void CHalvorenKeyboardDevice::SetPageShown(bool shown) {
   CHalvorenUSBDevice::SetPageShown(shown);
+  // A page the user sees shows its profile, keyboard connected or not.
+  if (shown) EnsureProfile();
   // Shown again: every key is painted afresh.
   if (shown) m_painted = {};
   UpdateLights();

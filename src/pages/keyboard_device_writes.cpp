@@ -50,12 +50,21 @@ int PerformKeyboardWrite(KeyboardDeviceProtocol& protocol, const KeyboardDeviceW
 QueuedKeyRepeat::QueuedKeyRepeat(std::unique_ptr<IKeyRepeatService> service, std::function<void(bool)> applied)
     : service_(std::move(service)),
       where_(service_->Where()),
-      worker_([this](const KeyRepeatTiming& timing) { return service_->Apply(timing) ? kResultOk : kResultNoAnswer; },
+      worker_(
+          [this](const KeyRepeatTiming& timing) {
+            const std::lock_guard lock(serviceLock_);
+            return service_->Apply(timing) ? kResultOk : kResultNoAnswer;
+          },
               [applied = std::move(applied)](const WriteOutcome& outcome) {
                 if (applied) applied(outcome.result == kResultOk);
               }) {}
 
 QueuedKeyRepeat::~QueuedKeyRepeat() { worker_.Stop(kRepeatStopBound); }
+
+std::optional<KeyRepeatTiming> QueuedKeyRepeat::Read() const {
+  const std::lock_guard lock(serviceLock_);
+  return service_->Read();
+}
 
 bool QueuedKeyRepeat::Apply(const KeyRepeatTiming& timing) {
   if (!Available()) return false;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "editors/write_worker.h"
@@ -49,19 +50,22 @@ int PerformKeyboardWrite(KeyboardDeviceProtocol& protocol, const KeyboardDeviceW
 // The key repeat service behind a worker: Read asks the service directly
 // (reading a setting does not wait on a device), Apply hands the timing to
 // the worker and says only whether the desktop has a setting to take it.
+// The service is used by one thread at a time (an X connection is not
+// shared between threads): a Read waits for an apply under way.
 class QueuedKeyRepeat : public IKeyRepeatService {
  public:
   // `applied` gets each outcome (true applied) on the worker's thread.
   QueuedKeyRepeat(std::unique_ptr<IKeyRepeatService> service, std::function<void(bool)> applied);
   ~QueuedKeyRepeat() override;
 
-  std::optional<KeyRepeatTiming> Read() const override { return service_->Read(); }
+  std::optional<KeyRepeatTiming> Read() const override;
   bool Apply(const KeyRepeatTiming& timing) override;
   std::string Where() const override { return where_; }
   bool Available() const { return where_ != "nowhere"; }
 
  private:
   std::unique_ptr<IKeyRepeatService> service_;
+  mutable std::mutex serviceLock_;
   std::string where_;
   WriteWorker<KeyRepeatTiming> worker_;
 };
