@@ -76,8 +76,6 @@ class CHalvorenKeyboardDevice : public CHalvorenUSBDevice, public IProfilePanelO
 
   // True while a submitted write has not reported back.
   bool WritePending() const;
-  int LastWriteResult() const { return m_lastWriteResult; }
-  const KeyboardEditor& Editor() const { return m_editor; }
 
   // -------------------------------------------- keyboard_device_keys.cpp
   void SelectKey(int index) override;
@@ -89,9 +87,6 @@ class CHalvorenKeyboardDevice : public CHalvorenUSBDevice, public IProfilePanelO
   void SetLightingControl(bool controlling) override;
   // A key report: lights the key in the reactive modes.
   void OnDeviceKeyEvent(int key, int action) override;
-  // Light frames handed to the stream so far (tests, status).
-  uint64_t FramesSent() const;
-  bool Streaming() const { return m_stream != nullptr; }
 
   // ------------------------------------------ keyboard_device_macros.cpp
   void SetInputHook(IInputHook* hook) override;

@@ -232,8 +232,6 @@ void CHalvorenKeyboardDevice::StopLights() {
   StopStream();
 }
 
-uint64_t CHalvorenKeyboardDevice::FramesSent() const { return m_stream ? m_stream->FramesSent() : 0; }
-
 void CHalvorenKeyboardDevice::ShowStreamState() {
   auto* label = Ctl<CLabelUI>("keyboard_stream_state");
   if (!label) return;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "lighting/key_light_effects.h"
 #include "pages/keyboard_device_writes.h"
 
@@ -120,6 +122,27 @@ TEST(KeyboardWriteMergeTest, KeepsEveryAreaWithItsNewestValues) {
 
   const KeyboardDeviceWrite later = MergeKeyboardWrites(Write(kWriteKeys, 1), Write(kWriteKeys, 2));
   EXPECT_EQ(later.keys[0].current.p2, 2);
+}
+
+// The desktop's key repeat is applied on the worker's thread; a desktop
+// without the setting says "not applied" at once and gets nothing.
+TEST(QueuedKeyRepeatTest, AppliesOffTheCallersThreadOrSaysNotApplied) {
+  auto fake = std::make_unique<FakeKeyRepeatService>(true);
+  FakeKeyRepeatService* held = fake.get();
+  std::promise<bool> applied;
+  QueuedKeyRepeat repeat(std::move(fake), [&](bool ok) { applied.set_value(ok); });
+  EXPECT_TRUE(repeat.Apply(KeyRepeatTimingOf(3, 2)));
+  auto outcome = applied.get_future();
+  ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
+  EXPECT_TRUE(outcome.get());
+  EXPECT_EQ(repeat.Read(), KeyRepeatTimingOf(3, 2));
+  EXPECT_EQ(held->Read()->delayMs, 1000u);
+
+  int calls = 0;
+  QueuedKeyRepeat nowhere(std::make_unique<FakeKeyRepeatService>(false), [&](bool) { ++calls; });
+  EXPECT_FALSE(nowhere.Available());
+  EXPECT_FALSE(nowhere.Apply(KeyRepeatTimingOf(0, 0)));
+  EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
