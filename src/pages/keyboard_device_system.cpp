@@ -70,13 +70,17 @@ void CHalvorenKeyboardDevice::OnRepeatApplied(bool applied) { ShowRepeatState(ap
 bool CHalvorenKeyboardDevice::OnSystemNotify(TNotifyUI& msg) {
   if (msg.sType != "selectchanged" || !msg.pSender) return false;
   const CDuiString name = msg.pSender->GetName();
-  if (int i = NameIndex(name, "polling_rate_option_"); i >= 0) {
-    // The group clears the option left before it selects the new one.
-    if (IsOn(msg)) Commit(m_editor.SetOption(KeyboardOption::kPollingRate, i), kWriteSettings);
-  } else if (int d = NameIndex(name, "repeat_delay_check_"); d >= 0) {
-    if (IsOn(msg)) Commit(m_editor.SetRepeat(d, std::nullopt), 0);
-  } else if (int r = NameIndex(name, "repeat_rate_check_"); r >= 0) {
-    if (IsOn(msg)) Commit(m_editor.SetRepeat(std::nullopt, r), 0);
+  const int polling = NameIndex(name, "polling_rate_option_");
+  const int delay = NameIndex(name, "repeat_delay_check_");
+  const int rate = NameIndex(name, "repeat_rate_check_");
+  if (polling >= 0 || delay >= 0 || rate >= 0) {
+    // A group clears the option left before it selects the new one: only
+    // the selection counts, and the one left must not show the old value
+    // again before the new one is taken.
+    if (!IsOn(msg)) return true;
+    if (polling >= 0) Commit(m_editor.SetOption(KeyboardOption::kPollingRate, polling), kWriteSettings);
+    if (delay >= 0) Commit(m_editor.SetRepeat(delay, std::nullopt), 0);
+    if (rate >= 0) Commit(m_editor.SetRepeat(std::nullopt, rate), 0);
   } else {
     const auto* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
                                     [&](const FlagOption& f) { return name == QLatin1String(f.name); });

@@ -75,10 +75,10 @@ class KeyboardPageScript : public ::testing::Test {
 // in Esc's slot, and every other key, the lighting and the options are what
 // they were after the page's own connection.
 TEST_F(KeyboardPageScript, KeySetToF1AndSavedReachesTheKeyTableAndNothingElse) {
-  RunScript("");
+  ASSERT_NO_FATAL_FAILURE(RunScript(""));
   Json::Value before = Show();
   ASSERT_EQ(before["keys"][0]["deviceCode"].asString(), "200029") << before["keys"][0];
-  RunScript(
+  ASSERT_NO_FATAL_FAILURE(RunScript(
       "click keyboard/key_Op_tab\n"
       "click keyboard/key_0                       # Esc\n"
       "select keyboard/keyset_function_combo 6     # a keyboard key\n"
@@ -86,7 +86,7 @@ TEST_F(KeyboardPageScript, KeySetToF1AndSavedReachesTheKeyTableAndNothingElse) {
       "key F1\n"
       "click keyboard/key_butt_keysave\n"
       "expect keyboard/key_0 text F1\n"
-      "click keyboard/key_butt_prosave\n");
+      "click keyboard/key_butt_prosave\n"));
   Json::Value after = Show();
   EXPECT_EQ(after["keys"][0]["deviceCode"].asString(), "20003A") << after["keys"][0];
   EXPECT_EQ(after["keys"][0]["code"].asString(), "20003A");
@@ -98,10 +98,10 @@ TEST_F(KeyboardPageScript, KeySetToF1AndSavedReachesTheKeyTableAndNothingElse) {
 // (light memory 0-20) has S's bit alone (position 65: byte 65 % 21 = 2,
 // bit 65 / 21 = 3), and its record says mode 20.
 TEST_F(KeyboardPageScript, PerKeyColourReachesTheLightMemory) {
-  RunScript(
+  ASSERT_NO_FATAL_FAILURE(RunScript(
       "select keyboard/light_combo_modeSelect 20\n"
       "click keyboard/custom_off_color_btn\n"
-      "click keyboard/key_65\n");
+      "click keyboard/key_65\n"));
   const std::vector<uint8_t> memory = Area(DeviceArea::LightMemory);
   ASSERT_GE(memory.size(), 21u);
   std::vector<uint8_t> expected(21, 0);
@@ -110,11 +110,28 @@ TEST_F(KeyboardPageScript, PerKeyColourReachesTheLightMemory) {
   EXPECT_EQ(Show()["lighting"]["mode"].asInt(), 20);
 }
 
+// The options tab's polling rate and flags reach the keyboard's settings
+// record, each as it was set.
+TEST_F(KeyboardPageScript, OptionsReachTheKeyboardsRecord) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      "click keyboard/system_Op_tab\n"
+      "set keyboard/polling_rate_option_1 1\n"
+      "expect keyboard/polling_rate_option_1 checked true\n"
+      "set keyboard/winlockflag_option 1\n"
+      "set keyboard/6flag_option 1\n"
+      "set keyboard/wflag_option 0\n"));
+  const Json::Value options = Show()["options"];
+  EXPECT_EQ(options["polling"].asInt(), 1) << options;
+  EXPECT_TRUE(options["winlock"].asBool());
+  EXPECT_TRUE(options["6key"].asBool());
+  EXPECT_FALSE(options["wflag"].asBool());
+}
+
 // The profile's static effect after the connection: the last frame the
 // stream sent holds the brightness's alpha at every LED the keys light (and
 // nothing else), sent off the UI thread while the page ran.
 TEST_F(KeyboardPageScript, StaticLightingIsStreamedToTheKeyboard) {
-  RunScript("select keyboard/light_combo_modeSelect 0\n");
+  ASSERT_NO_FATAL_FAILURE(RunScript("select keyboard/light_combo_modeSelect 0\n"));
   const Json::Value light = Show()["lighting"];
   ASSERT_EQ(light["mode"].asInt(), 0);
   const uint8_t alpha = AlphaOfBrightness(static_cast<uint8_t>(light["brightness"].asUInt()));
