@@ -36,7 +36,9 @@ void CHalvorenKeyboardDevice::SetRepeatServiceFactory(RepeatServiceFactory make)
 CHalvorenKeyboardDevice::CHalvorenKeyboardDevice() : m_uiContext(std::make_unique<QObject>()) {
   m_protocol = std::make_unique<KeyboardDeviceProtocol>(CommandChannel());
   m_writer = std::make_unique<WriteWorker<KeyboardDeviceWrite>>(
-      [protocol = m_protocol.get()](const KeyboardDeviceWrite& write) { return PerformKeyboardWrite(*protocol, write); },
+      [protocol = m_protocol.get()](const KeyboardDeviceWrite& write) {
+        return PerformKeyboardWrite(*protocol, write);
+      },
       // On the worker's thread: the outcome goes to the UI thread as a copy.
       [this, context = m_uiContext.get()](const WriteOutcome& outcome) {
         m_lastWritten.store(outcome.request);

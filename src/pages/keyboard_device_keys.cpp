@@ -89,7 +89,8 @@ void CHalvorenKeyboardDevice::ShowKeyLabels() {
     button->SetText(function);
     button->SetTextColor(m_stagedKeys.count(static_cast<int>(k)) ? kStagedText : kKeyText);
     button->SetToolTip(own + ": " + function);
-    if (CDeviceKeyButtonUI* light = GetLightButton(static_cast<int>(k))) light->SetToolTip(Text("keyboard_light_of") + " " + own);
+    if (CDeviceKeyButtonUI* light = GetLightButton(static_cast<int>(k)))
+      light->SetToolTip(Text("keyboard_light_of") + " " + own);
   }
 }
 

@@ -161,7 +161,8 @@ void CHalvorenKeyboardDevice::PaintKeyLights() {
     if (!button || !button->IsVisible()) continue;
     m_painted[k] = lights[k];
     // The tint carries blue in bits 8-15 and green in bits 16-23.
-    button->SetTint(static_cast<DWORD>(lights[k].red | lights[k].blue << 8 | lights[k].green << 16), lights[k].alpha, 1);
+    const KeyLight& light = lights[k];
+    button->SetTint(static_cast<DWORD>(light.red | light.blue << 8 | light.green << 16), light.alpha, 1);
     button->Invalidate();
   }
 }
@@ -235,12 +236,12 @@ void CHalvorenKeyboardDevice::StopLights() {
 void CHalvorenKeyboardDevice::ShowStreamState() {
   auto* label = Ctl<CLabelUI>("keyboard_stream_state");
   if (!label) return;
-  const char* key = !CommandChannelOpen()                                                   ? "keyboard_stream_no_device"
-                    : m_editor.Light().mode == keyboard_layout::kPerKeyMode                ? "keyboard_stream_perkey"
-                    : CommandChannel().IsWireless()                                        ? "keyboard_stream_wireless"
-                    : m_streamLost                                                         ? "keyboard_stream_lost"
-                    : m_stream                                                             ? "keyboard_stream_on"
-                                                                                           : "keyboard_stream_off";
+  const char* key = !CommandChannelOpen()                                    ? "keyboard_stream_no_device"
+                    : m_editor.Light().mode == keyboard_layout::kPerKeyMode ? "keyboard_stream_perkey"
+                    : CommandChannel().IsWireless()                         ? "keyboard_stream_wireless"
+                    : m_streamLost                                          ? "keyboard_stream_lost"
+                    : m_stream                                              ? "keyboard_stream_on"
+                                                                            : "keyboard_stream_off";
   label->SetText(Text(key));
 }
 
