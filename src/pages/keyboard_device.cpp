@@ -284,6 +284,15 @@ void CHalvorenKeyboardDevice::SetFunctionState(int state) {
   }
 }
 
+void CHalvorenKeyboardDevice::RefreshTexts() {
+  FillKeyLightGroups();
+  ShowKeyLabels();
+  ShowSelectedKey();
+  ShowSystem();
+  ShowStreamState();
+  ShowWriteState();
+}
+
 void CHalvorenKeyboardDevice::OnPageNotify(TNotifyUI& msg) {
   EnsureProfile();
   if (OnKeyNotify(msg) || OnLightNotify(msg)) return;

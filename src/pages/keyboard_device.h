@@ -60,6 +60,9 @@ class CHalvorenKeyboardDevice : public CHalvorenUSBDevice, public IProfilePanelO
   int WriteKeys(int bank) override;
   int WriteSettings(int slot, int byte0, int flag, int width, int height) override;
   void SetFunctionState(int state) override;
+  // The texts the page composes (key names, repeat delay, group names) in
+  // the new language.
+  void RefreshTexts() override;
   void BuildProfilePaths() override;
   CDuiString GetProfilePath() const override;
   void SaveProfile() override;
@@ -133,6 +136,7 @@ class CHalvorenKeyboardDevice : public CHalvorenUSBDevice, public IProfilePanelO
 
   // ---------------------------------------- keyboard_device_lighting.cpp
   void InitLightPanel();
+  void FillKeyLightGroups();
   bool OnLightNotify(TNotifyUI& msg);
   void RefreshLightPanel();
   void ShowKeyLightGroups();

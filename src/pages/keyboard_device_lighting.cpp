@@ -33,16 +33,20 @@ using Clock = lighting::KeyLightAnimator::Clock;
 }  // namespace
 
 void CHalvorenKeyboardDevice::InitLightPanel() {
-  if (!SetUpLightPanel(kKeyboardPanelKind, kKeyboardLightNamesKind)) return;
-  if (auto* combo = dynamic_cast<CComboUI*>(FindInPage("light_combo_custommodeSelect"))) {
-    combo->RemoveAll();
-    for (int g = 0; g < kOfferedGroups; ++g) {
-      auto* item = new CListLabelElementUI;
-      item->SetFixedHeight(30);
-      item->SetText(Text("keyboard_group_text") + " " + QString::number(g + 1));
-      combo->Add(item);
-    }
+  if (SetUpLightPanel(kKeyboardPanelKind, kKeyboardLightNamesKind)) FillKeyLightGroups();
+}
+
+void CHalvorenKeyboardDevice::FillKeyLightGroups() {
+  auto* combo = dynamic_cast<CComboUI*>(FindInPage("light_combo_custommodeSelect"));
+  if (!combo) return;
+  combo->RemoveAll();
+  for (int g = 0; g < kOfferedGroups; ++g) {
+    auto* item = new CListLabelElementUI;
+    item->SetFixedHeight(30);
+    item->SetText(Text("keyboard_group_text") + " " + QString::number(g + 1));
+    combo->Add(item);
   }
+  ShowKeyLightGroups();
 }
 
 void CHalvorenKeyboardDevice::ApplyLightSettings() {
