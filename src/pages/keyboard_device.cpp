@@ -282,6 +282,7 @@ void CHalvorenKeyboardDevice::SetFunctionState(int state) {
   for (int position : {110, 17}) {
     if (CControlUI* key = GetHotSpotButton(position)) key->SetEnabled(state != kFunctionKeys);
   }
+  ShowKeySelection();
 }
 
 void CHalvorenKeyboardDevice::RefreshTexts() {

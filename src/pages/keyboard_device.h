@@ -132,6 +132,7 @@ class CHalvorenKeyboardDevice : public CHalvorenUSBDevice, public IProfilePanelO
   // Every key button's text: the name of its current (or staged) function.
   void ShowKeyLabels();
   void ShowSelectedKey();
+  void ShowKeySelection();
   KeyAssignment ShownCode(std::size_t position) const;
 
   // ---------------------------------------- keyboard_device_lighting.cpp

@@ -126,12 +126,7 @@ void CHalvorenKeyboardDevice::OnKeyHotSpot(int index) {
 void CHalvorenKeyboardDevice::SelectKey(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_editor.Keys().size()) return;
   CHalvorenUSBDevice::SelectKey(index);
-  for (int i = 0; i < GetKeyCount(); ++i) {
-    if (CDeviceKeyButtonUI* button = GetHotSpotButton(i)) {
-      button->SetBorderColor(i == index ? kSelectedBorder : kPlainBorder);
-      button->SetBorderSize(i == index ? 2 : 1);
-    }
-  }
+  ShowKeySelection();
   ShowSelectedKey();
   if (!m_keyView) return;
   // The macro library may have changed since (a macro deleted or renamed).
@@ -140,6 +135,17 @@ void CHalvorenKeyboardDevice::SelectKey(int index) {
   KeyListEntry entry = m_editor.Keys()[static_cast<std::size_t>(index)];
   entry.current = ShownCode(static_cast<std::size_t>(index));
   m_keyView->ShowEntry(entry);
+}
+
+// The selected key is outlined while the keys tab is shown.
+void CHalvorenKeyboardDevice::ShowKeySelection() {
+  const int outlined = GetFunctionState() == kFunctionKeys ? GetSelectedKey() : -1;
+  for (int i = 0; i < GetKeyCount(); ++i) {
+    if (CDeviceKeyButtonUI* button = GetHotSpotButton(i)) {
+      button->SetBorderColor(i == outlined ? kSelectedBorder : kPlainBorder);
+      button->SetBorderSize(i == outlined ? 2 : 1);
+    }
+  }
 }
 
 void CHalvorenKeyboardDevice::ShowSelectedKey() {
