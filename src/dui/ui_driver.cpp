@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
+#include <string_view>
 
 #include "dui/combo.h"
 #include "dui/container.h"
@@ -137,10 +139,35 @@ QString KeyText(QKeyCombination key) {
   return {};
 }
 
+// The XKB keycode (evdev code + 8) a US keyboard sends for KEY, so a key
+// field that reads the physical key (the key panel's) sees a real press;
+// 0 for keys without one here.
+quint32 XkbKeycodeOf(int key) {
+  static constexpr std::string_view kRowQ = "QWERTYUIOP", kRowA = "ASDFGHJKL", kRowZ = "ZXCVBNM";
+  const auto at = [key](std::string_view row, quint32 first) -> quint32 {
+    const std::size_t i = row.find(static_cast<char>(key));
+    return i == std::string_view::npos ? 0 : first + static_cast<quint32>(i);
+  };
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F10) return 67 + static_cast<quint32>(key - Qt::Key_F1);
+  if (key == Qt::Key_F11 || key == Qt::Key_F12) return 95 + static_cast<quint32>(key - Qt::Key_F11);
+  if (key >= Qt::Key_1 && key <= Qt::Key_9) return 10 + static_cast<quint32>(key - Qt::Key_1);
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::max({at(kRowQ, 24), at(kRowA, 38), at(kRowZ, 52)});
+  switch (key) {
+    case Qt::Key_0: return 19;
+    case Qt::Key_Escape: return 9;
+    case Qt::Key_Backspace: return 22;
+    case Qt::Key_Tab: return 23;
+    case Qt::Key_Return: return 36;
+    case Qt::Key_Space: return 65;
+    default: return 0;
+  }
+}
+
 // Sends one press and release of KEY, carrying TEXT, to a widget.
 void SendKeyCombination(QWidget* widget, QKeyCombination key, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(), text);
-  QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers(), text);
+  const quint32 scan = XkbKeycodeOf(key.key());
+  QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(), scan, 0, 0, text);
+  QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers(), scan, 0, 0, text);
   QCoreApplication::sendEvent(widget, &press);
   QCoreApplication::sendEvent(widget, &release);
 }

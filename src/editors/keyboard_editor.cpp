@@ -66,7 +66,8 @@ void KeyboardEditor::ReadAll() {
   profile_.ReadKeyboardSystemSettings();
   keys_ = CompleteKeyList(profile_.ReadKeyList());
   keyLights_.clear();
-  for (const KeyLightEntry& e : profile_.ReadKeyLightGroup(profile_.GetKeyLightGroupIndex(), kKeyPositions))
+  keyLightGroup_ = profile_.GetKeyLightGroupIndex();
+  for (const KeyLightEntry& e : profile_.ReadKeyLightGroup(keyLightGroup_, kKeyPositions))
     keyLights_.push_back(ToKeyLight(e));
   keyLights_.resize(kKeyPositions);
   bitmap_.Rebuild(keyLights_);
@@ -156,9 +157,34 @@ KeyboardEditResult KeyboardEditor::SetKeyLight(std::size_t position, const KeyLi
   keyLights_[position] = light;
   std::vector<KeyLightEntry> entries;
   for (const KeyLight& l : keyLights_) entries.push_back(ToEntry(l));
-  profile_.SaveKeyLightGroup(entries, profile_.GetKeyLightGroupIndex());
+  profile_.SaveKeyLightGroup(entries, keyLightGroup_);
   bitmap_.Set(position, light.Lit());
   return SaveAndWrite([&](KeyboardDeviceProtocol& protocol) { return protocol.WriteLedBitmapByte(bitmap_, position); });
+}
+
+KeyboardEditResult KeyboardEditor::SaveKeyLights() {
+  return SaveAndWrite([&](KeyboardDeviceProtocol& protocol) { return protocol.WriteLedBitmap(bitmap_); });
+}
+
+KeyboardEditResult KeyboardEditor::SetAllKeyLights(const KeyLight& light) {
+  keyLights_.assign(kKeyPositions, light);
+  profile_.SaveKeyLightGroup(std::vector<KeyLightEntry>(kKeyPositions, ToEntry(light)), keyLightGroup_);
+  bitmap_.Fill(light.Lit());
+  return SaveKeyLights();
+}
+
+KeyboardEditResult KeyboardEditor::SelectKeyLightGroup(int group) {
+  if (group < 0 || group >= CKeyboardProfiledata::kMaxKeyLightGroups) return {KeyboardEditStatus::kRefused, 0};
+  profile_.SetKeyLightGroupIndex(group);
+  ReadAll();
+  return SaveKeyLights();
+}
+
+KeyboardEditResult KeyboardEditor::RestoreDefaults() {
+  profile_.LoadDeviceSection(files_.defaultDocument);
+  ReadAll();
+  if (!Save()) return {KeyboardEditStatus::kSaveFailed, 0};
+  return WriteAll();
 }
 
 void KeyboardEditor::SettleSlots(const KeySlotMemory& memory, const std::string& model) {

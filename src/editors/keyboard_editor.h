@@ -97,6 +97,16 @@ class KeyboardEditor {
   // One key's colour in the selected group (position outside 0-125
   // refused): saved, then its LED bitmap byte written.
   KeyboardEditResult SetKeyLight(std::size_t position, const KeyLight& light);
+  // Every key of the selected group in LIGHT (lit or dark): saved, then the
+  // whole LED bitmap written.
+  KeyboardEditResult SetAllKeyLights(const KeyLight& light);
+  // Another per-key group (0 .. CKeyboardProfiledata::kMaxKeyLightGroups -
+  // 1, others refused) becomes the selected one: saved, bitmap written.
+  KeyboardEditResult SelectKeyLightGroup(int group);
+  int KeyLightGroup() const { return keyLightGroup_; }
+  // The default document's keyboard section replaces the profile's: saved,
+  // then everything written.
+  KeyboardEditResult RestoreDefaults();
 
   // On connection: the slot of each position from the slot memory, then
   // the record the keyboard holds and the desktop's repeat taken into the
@@ -116,6 +126,7 @@ class KeyboardEditor {
   KeyboardEditResult SaveAndWrite(Write write);
   KeyboardEditResult SaveSystem(const KeyboardSystem& system);
   int WriteMacrosIfAny();
+  KeyboardEditResult SaveKeyLights();
 
   KeyboardDeviceProtocol* protocol_;
   IKeyRepeatService* repeat_;
@@ -124,6 +135,7 @@ class KeyboardEditor {
   std::vector<KeyListEntry> keys_;
   std::vector<KeyLight> keyLights_;
   KeyLedBitmap bitmap_;
+  int keyLightGroup_ = 0;
 };
 
 }  // namespace zodez

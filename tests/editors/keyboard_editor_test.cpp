@@ -78,6 +78,28 @@ TEST_F(KeyboardEditorTest, DesktopRepeatIsAdoptedOnlyWhenItCanBeRead) {
   EXPECT_EQ(Reread().System().repeat, 23);
 }
 
+// Per-key groups: all keys lit or dark in the selected group, another group
+// selected, and the defaults back; each kept in the profile with the bitmap
+// following the group's lit keys.
+TEST_F(KeyboardEditorTest, KeyLightGroupsAndDefaultsAreKeptWithTheirBitmap) {
+  const KeyLight blue{0, 0, 0xFF, 0x3C};
+  EXPECT_EQ(editor_.SetAllKeyLights(blue).status, KeyboardEditStatus::kNoDevice);
+  EXPECT_EQ(Reread().KeyLights()[100], blue);
+  EXPECT_TRUE(Reread().Bitmap().Lit(125));
+
+  EXPECT_EQ(editor_.SelectKeyLightGroup(3).status, KeyboardEditStatus::kNoDevice);
+  EXPECT_EQ(Reread().KeyLightGroup(), 3);
+  EXPECT_FALSE(editor_.Bitmap().Lit(100));
+  for (std::size_t k = 0; k < kKeyPositions; ++k) EXPECT_EQ(editor_.Bitmap().Lit(k), editor_.KeyLights()[k].Lit()) << k;
+  EXPECT_EQ(editor_.SelectKeyLightGroup(0).status, KeyboardEditStatus::kNoDevice);
+  EXPECT_EQ(editor_.KeyLights()[100], blue);
+  EXPECT_EQ(editor_.SelectKeyLightGroup(CKeyboardProfiledata::kMaxKeyLightGroups).status, KeyboardEditStatus::kRefused);
+
+  ASSERT_EQ(editor_.SetKey(0, {0x20, 0, 0x3A}).status, KeyboardEditStatus::kNoDevice);
+  EXPECT_EQ(editor_.RestoreDefaults().status, KeyboardEditStatus::kNoDevice);
+  EXPECT_EQ(Reread().Keys()[0].current, KeyboardPositions()[0].factoryCode);
+}
+
 TEST_F(KeyboardEditorTest, AShortKeyListIsCompletedFromTheFactoryCodes) {
   Json::Value doc = ReadJsonDocument(DefaultDocument());
   doc["Device"][0]["KeyList"].resize(3);
