@@ -62,7 +62,7 @@ constexpr const char* kLayout = R"(<Window size="900,700">
 class Host : public WindowImplBase {
  public:
   CControlUI* CreateControl(const CDuiString& tag) override {
-    if (CControlUI* page = CreatePageControl(tag)) return page;
+    if (CControlUI* made = CreatePageControl(tag)) return made;
     return CreatePanelTree(tag, this, &m_pm);
   }
   void Notify(TNotifyUI& msg) override {
