@@ -132,11 +132,13 @@ int Show(CommandContext& context) {
 }
 
 // The hub shows the effect's first step until the application streams it.
-bool SendStillFrame(HeadsetEditor& editor, DeviceCommandChannel& channel) {
-  lighting::ChannelReportSink sink(channel);
+// Light reports are not answered: the record read after them returns once
+// the hub has taken every report before it.
+bool SendStillFrame(HeadsetEditor& editor, HeadsetLink& link) {
+  lighting::ChannelReportSink sink(link.Channel());
   for (const lighting::HubLightReport& report : editor.StillFrame())
     if (!sink.SendReport(report, kReportTimeout)) return false;
-  return true;
+  return link.Protocol().ReadHubLightRecord().has_value();
 }
 
 int SetLighting(CommandContext& context, CommandWords words) {
@@ -159,7 +161,7 @@ int SetLighting(CommandContext& context, CommandWords words) {
       throw CliError(kExitDeviceFailed, "the profile keeps the change, but the headset did not take the light "
                                         "record (result " + std::to_string(outcome.deviceResult) + ")");
   }
-  if (!SendStillFrame(editor, link.Channel()))
+  if (!SendStillFrame(editor, link))
     throw CliError(kExitDeviceFailed, "the profile and the light record keep the change, but the headset's "
                                       "lights did not take it; replug it");
   const Json::Value json = LightJson(outcome.light, true);
