@@ -8,6 +8,20 @@ PadEditOutcome HeadsetEditor::ChangeLighting(const PadLightChange& change) { ret
 
 PadEditOutcome HeadsetEditor::SetLightSettings(const LightSettings& light) { return Rules().SetLightSettings(light); }
 
+PadEditOutcome HeadsetEditor::StoreLightSettings(const LightSettings& light) {
+  PadEditOutcome outcome;
+  outcome.light = Current();
+  if (const auto problem = PadEditor::Check(light)) {
+    outcome.status = PadEditStatus::Refused;
+    outcome.problem = *problem;
+    return outcome;
+  }
+  profile_.SaveLightSettings(light);
+  outcome.light = light;
+  if (!profile_.Save()) outcome.status = PadEditStatus::NotSaved;
+  return outcome;
+}
+
 int HeadsetEditor::WriteCurrent() { return Rules().WriteCurrent(); }
 
 PadEditOutcome HeadsetEditor::RestoreDefaults() {
@@ -22,8 +36,6 @@ PadEditOutcome HeadsetEditor::RestoreDefaults() {
     return outcome;
   }
   outcome.light = profile_.ReadLightSettings();
-  outcome.deviceResult = WriteCurrent();
-  if (outcome.deviceResult != kResultOk) outcome.status = PadEditStatus::DeviceNotWritten;
   return outcome;
 }
 

@@ -20,6 +20,7 @@ namespace zodez {
 class HeadsetEditor {
  public:
   static constexpr uint8_t kModeCount = PadEditor::kModeCount;
+  static constexpr uint8_t kRecordSlot = PadEditor::kRecordSlot;
 
   // profile: the selected headset profile, its section loaded; device: the
   // hub's light record on its command channel.
@@ -28,13 +29,18 @@ class HeadsetEditor {
   LightSettings Current() const { return profile_.CurrentLightSettings(); }
 
   PadEditOutcome ChangeLighting(const PadLightChange& change);
-  // Whole settings (lighting panel, synchronised lighting).
+  // Whole settings, stored, saved and written to the hub.
   PadEditOutcome SetLightSettings(const LightSettings& light);
+  // As SetLightSettings without the record write, for a caller that sends
+  // the record itself (the page, through its write worker): Done, Refused
+  // or NotSaved.
+  PadEditOutcome StoreLightSettings(const LightSettings& light);
   // Sends the profile's lighting again: re-apply, profile switch, reconnect.
   int WriteCurrent();
   // The default document's section replaces the profile's (lighting, the
-  // per-light list and the audio settings alike), the profile is saved and
-  // the record written. NotSaved leaves the file and the hub as they were.
+  // per-light list and the audio settings alike) and the profile is saved;
+  // the caller sends the record. NotSaved leaves the file and the held
+  // section as they were.
   PadEditOutcome RestoreDefaults();
 
   // The lights of the current lighting's first step, per-light list drawn

@@ -11,13 +11,30 @@ namespace {
 constexpr std::string_view kTrace = "headset";
 constexpr int kHeadsetPanelKind = 7;
 constexpr std::size_t kHeadsetLightNamesKind = 3;  // the headset's entry in "default_light.json"
+// How long closing the page waits for a record write in progress.
+constexpr std::chrono::milliseconds kWriteStopBound{1500};
 
 }  // namespace
 
 CHalvorenRE6533Device::CHalvorenRE6533Device()
-    : m_hub(CommandChannel()), m_lightSink(CommandChannel()), m_lights(m_lightSink) {}
+    : m_hub(CommandChannel()),
+      m_lightSink(CommandChannel()),
+      m_lights(m_lightSink),
+      m_recordWriter(CommandChannel()),
+      m_recordWrites(
+          [this](const RecordWrite& write) {
+            m_recordWriter.Record() = write.record;
+            return m_recordWriter.WriteHubLightRecord(write.slot);
+          },
+          [](const WriteOutcome& outcome) {
+            if (outcome.result != kResultOk) LogTrace(kTrace, "the light record was not taken");
+          }) {}
 
-CHalvorenRE6533Device::~CHalvorenRE6533Device() { m_lights.Stop(); }
+CHalvorenRE6533Device::~CHalvorenRE6533Device() {
+  m_lights.Stop();
+  // A write the headset does not answer ends when its channel closes.
+  m_recordWrites.Stop(kWriteStopBound, [this] { CommandChannel().Close(); });
+}
 
 void CHalvorenRE6533Device::InitPage() {
   CHalvorenUSBDevice::InitPage();
@@ -107,14 +124,13 @@ void CHalvorenRE6533Device::RefreshControls() {
 
 void CHalvorenRE6533Device::RestoreDefaults() {
   HeadsetEditor editor(m_profile, m_hub);
-  const PadEditOutcome outcome = editor.RestoreDefaults();
-  if (outcome.status == PadEditStatus::NotSaved) {
+  if (editor.RestoreDefaults().status == PadEditStatus::NotSaved) {
     LogTrace(kTrace, "the profile could not be saved; the defaults were not taken");
     ShowPageMessage("profile_write_failed_text", true, PageMessageButtons::kOk);
     return;
   }
-  if (outcome.status == PadEditStatus::DeviceNotWritten) LogTrace(kTrace, "the light record was not taken");
   ApplyLightSettings();
+  WriteSettings(HeadsetEditor::kRecordSlot, 0, 0, 0, 0);
   ApplyAudioSettings();
   RefreshControls();
 }
@@ -124,13 +140,14 @@ void CHalvorenRE6533Device::SaveProfile() {
 }
 
 int CHalvorenRE6533Device::WriteSettings(int slot, int /*byte0*/, int /*flag*/, int /*width*/, int /*height*/) {
-  return m_hub.WriteHubLightRecord(static_cast<uint8_t>(slot));
+  if (!CommandChannelOpen()) return 0;
+  return m_recordWrites.Submit({m_hub.Record(), static_cast<uint8_t>(slot)}) != 0 ? 1 : 0;
 }
 
 void CHalvorenRE6533Device::Reapply() {
   ReloadProfile();
   RefreshControls();
-  if (CommandChannelOpen() && WriteSettings(0, 0, 0, 0, 0) != 1) LogTrace(kTrace, "the light record was not taken");
+  WriteSettings(HeadsetEditor::kRecordSlot, 0, 0, 0, 0);
   ApplyAudioSettings();
 }
 

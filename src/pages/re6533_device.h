@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "editors/headset_editor.h"
+#include "editors/write_worker.h"
 #include "lighting/channel_report_sink.h"
 #include "lighting/hub_light_stream.h"
 #include "pages/device_page.h"
@@ -44,8 +45,12 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   // record, stream and audio settings all follow.
   void RestoreDefaults() override;
   void SaveProfile() override;
-  // Writes the light record at slot x 64. 1, or the channel's failure.
+  // Hands the light record to the page's write worker, which writes it at
+  // slot x 64 off the UI thread (the latest record wins). 1 when it was
+  // handed over, 0 on a closed channel.
   int WriteSettings(int slot, int byte0, int flag, int width, int height) override;
+  // Record writes done by the worker, for tests.
+  uint64_t RecordWrites() const { return m_recordWrites.Writes(); }
   // Sends the profile again: light record, lights and audio settings.
   void Reapply();
 
@@ -93,6 +98,13 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   lighting::ChannelReportSink m_lightSink;
   lighting::HubLightStream m_lights;
   bool m_lightingControl = true;
+  // The record as the worker writes it: used on the worker's thread only.
+  HubLightProtocol m_recordWriter;
+  struct RecordWrite {
+    HubLightRecord record;
+    uint8_t slot = 0;
+  };
+  WriteWorker<RecordWrite> m_recordWrites;  // after m_recordWriter: it writes through it
   // Set up when a headset first shows up, so a start without one touches
   // no profile folder.
   CDeviceProfileUI* m_profilePanel = nullptr;

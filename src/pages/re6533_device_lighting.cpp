@@ -1,5 +1,6 @@
 // The headset page's lighting: the lighting panel's edits go through the
-// headset editor (profile, then the hub's light record), the preview shows
+// headset editor (profile) and the page's write worker (the hub's light
+// record, off the UI thread), the preview shows
 // them on the picture, and the light stream computes and sends the 13
 // lights to the hub, which has no effect engine of its own.
 
@@ -32,12 +33,14 @@ bool CHalvorenRE6533Device::CommitLightSettings(const LightSettings& settings) {
     PreviewLightSettings(settings, m_profile.ReadLightEffects());
     return true;
   }
+  // Stored and saved first; the record follows through the write worker.
   HeadsetEditor editor(m_profile, m_hub);
-  const PadEditOutcome outcome = editor.SetLightSettings(settings);
+  const PadEditOutcome outcome = editor.StoreLightSettings(settings);
   if (outcome.status == PadEditStatus::Refused) LogTrace(kTrace, outcome.problem);
   if (outcome.status == PadEditStatus::NotSaved) LogTrace(kTrace, "the profile could not be saved");
   ApplyLightSettings();
-  return outcome.status == PadEditStatus::Done;
+  if (outcome.status != PadEditStatus::Done) return false;
+  return WriteSettings(HeadsetEditor::kRecordSlot, 0, 0, 0, 0) == 1;
 }
 
 void CHalvorenRE6533Device::SetLightingControl(bool controlling) {

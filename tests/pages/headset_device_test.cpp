@@ -181,6 +181,8 @@ TEST_F(HeadsetPageTest, AStaticColourHeldTwoSecondsSendsAFewReports) {
   TypeColour("deng_edit_R", "200");
   TypeColour("deng_edit_G", "20");
   TypeColour("deng_edit_B", "90");
+  // The record goes through the page's write worker.
+  ASSERT_TRUE(test::WaitFor([this] { return Record()[8] == 90; }));
   const std::vector<uint8_t> record = Record();
   EXPECT_EQ(record[1], 3);
   EXPECT_EQ(std::vector<uint8_t>(record.begin() + 6, record.begin() + 9), (std::vector<uint8_t>{200, 20, 90}));
@@ -244,8 +246,10 @@ TEST_F(HeadsetPageTest, PerLightListAndRestoredDefaultsReachTheHub) {
   const uint8_t effect = lighting::BrightnessOf(page_->Profile().CurrentLightSettings().brightness);
   EXPECT_TRUE(LightsHold(5, 0, 0, HubLightValue(255, effect)));  // the effect's own
 
+  const uint64_t writes = page_->RecordWrites();
   page_->RestoreDefaults();
   const LightSettings defaults = page_->Profile().CurrentLightSettings();
+  ASSERT_TRUE(test::WaitFor([&] { return page_->RecordWrites() > writes; }));
   EXPECT_EQ(Record()[1], defaults.mode);
   EXPECT_EQ(Record()[3], 4 - defaults.speed);
   EXPECT_TRUE(page_->Profile().ReadLightList().empty());
