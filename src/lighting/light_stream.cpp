@@ -45,7 +45,11 @@ void LightStreamWorker::CloseEvents() {
 }
 
 bool LightStreamWorker::Start() {
-  if (thread_.joinable()) return true;
+  if (thread_.joinable()) {
+    if (End() == StreamEnd::Running) return true;
+    // It ended on a failed write: joined, it starts over.
+    thread_.join();
+  }
   CloseEvents();
   wakeEvent_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   stopEvent_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -61,7 +61,8 @@ class LightStreamWorker {
   LightStreamWorker(const LightStreamWorker&) = delete;
   LightStreamWorker& operator=(const LightStreamWorker&) = delete;
 
-  // Starts the thread; false (and End() == StartFailed) when it could not.
+  // Starts the thread, or starts it over after a failed write ended it;
+  // false (and End() == StartFailed) when it could not.
   bool Start();
   // Hands over the latest frame; any thread, never blocks on the device.
   void Submit(LightFrame frame);

@@ -8,18 +8,60 @@
 //                               ("Voice6533ControlItem") and the voice
 //                               changer panel ("MagicControlItem")
 
+#include <optional>
+
+#include "editors/headset_editor.h"
+#include "editors/write_worker.h"
+#include "lighting/channel_report_sink.h"
+#include "lighting/hub_light_stream.h"
 #include "pages/device_page.h"
+#include "panels/panel_owner.h"
+#include "profile/profile_list.h"
+#include "profile/re6533_profiledata.h"
+#include "protocol/hub_light_record.h"
 
 namespace zodez {
 
-class CHalvorenRE6533Device : public CHalvorenUSBDevice {
+class CDeviceProfileUI;
+
+class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwner {
  public:
+  CHalvorenRE6533Device();
+  // The light stream ends before the command channel it writes on.
+  ~CHalvorenRE6533Device() override;
+
   // ----------------------------------------------------- re6533_device.cpp
   void InitPage() override;
   void OnDeviceConnected() override;
   void OnDeviceSyncRequest() override;
   // Offers each notification to the feature files in turn.
   void OnPageNotify(TNotifyUI& msg) override;
+
+  void BuildProfilePaths() override;
+  CDuiString GetProfilePath() const override;
+  int ReloadProfile() override;
+  void RefreshControls() override;
+  // The default document's section becomes the profile's: lighting, light
+  // record, stream and audio settings all follow.
+  void RestoreDefaults() override;
+  void SaveProfile() override;
+  // Hands the light record to the page's write worker, which writes it at
+  // slot x 64 off the UI thread (the latest record wins). 1 when it was
+  // handed over, 0 on a closed channel.
+  int WriteSettings(int slot, int byte0, int flag, int width, int height) override;
+  // Record writes done by the worker, for tests.
+  uint64_t RecordWrites() const { return m_recordWrites.Writes(); }
+  // Sends the profile again: light record, lights and audio settings.
+  void Reapply();
+
+  // IProfilePanelOwner: the profile the panel picked is loaded, shown and
+  // sent to the headset.
+  void ActivateProfile(const std::string& id) override;
+  bool IsMacroRecording() const override { return false; }
+  void ShowMessage(const CDuiString& text, bool textIsKey) override;
+
+  CRe6533Profiledata& Profile() { return m_profile; }
+  const HubLightRecord& Record() const { return m_hub.Record(); }
 
   // ------------------------------------------------ re6533_device_audio.cpp
   // Finds the two audio panels and starts the audio service (once).
@@ -32,6 +74,41 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice {
   void ApplyAudioSettings();
   // True when the notification belonged to an audio panel.
   bool HandleAudioNotify(TNotifyUI& msg);
+
+  // --------------------------------------------- re6533_device_lighting.cpp
+  // The profile's lighting, light list and library effect become the
+  // page's, the record's, the preview's and the hub's.
+  void ApplyLightSettings() override;
+  bool CommitLightSettings(const LightSettings& settings) override;
+  // The hub's lights are streamed only while the program drives lighting.
+  void SetLightingControl(bool controlling) override;
+  const lighting::HubLightStream& LightStream() const { return m_lights; }
+
+ private:
+  // ------------------------------------------------------- lighting side
+  // Starts the stream when the headset is connected and the program drives
+  // the lighting; stops it otherwise.
+  void UpdateLightStream();
+  // The page's re-apply and defaults buttons; true when MSG was theirs.
+  bool HandleProfileButtons(TNotifyUI& msg);
+
+  CRe6533Profiledata m_profile;
+  std::optional<ProfileList> m_profiles;
+  HubLightProtocol m_hub;
+  lighting::ChannelReportSink m_lightSink;
+  lighting::HubLightStream m_lights;
+  bool m_lightingControl = true;
+  // The record as the worker writes it: used on the worker's thread only.
+  HubLightProtocol m_recordWriter;
+  struct RecordWrite {
+    HubLightRecord record;
+    uint8_t slot = 0;
+  };
+  WriteWorker<RecordWrite> m_recordWrites;  // after m_recordWriter: it writes through it
+  // Set up when a headset first shows up, so a start without one touches
+  // no profile folder.
+  CDeviceProfileUI* m_profilePanel = nullptr;
+  bool m_profilePanelReady = false;
 };
 
 }  // namespace zodez

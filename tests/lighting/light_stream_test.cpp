@@ -145,6 +145,28 @@ TEST(LightStream, AFailedWriteEndsTheStreamAndTellsTheOwnerOnce) {
   EXPECT_EQ(worker.End(), StreamEnd::DeviceGone);
 }
 
+// Start() after the stream ended on a failed write runs it again instead of
+// reporting the ended thread as started.
+TEST(LightStream, StartAfterAFailedWriteStreamsAgain) {
+  RecordingSink sink;
+  sink.FailAfter(0);
+  LightStreamWorker worker(sink);
+  worker.Submit(FrameOf(3));
+  ASSERT_TRUE(worker.Start());
+  const auto gone = Clock::now() + 2s;
+  while (Clock::now() < gone && worker.End() != StreamEnd::DeviceGone) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(worker.End(), StreamEnd::DeviceGone);
+  sink.FailAfter(-1);
+  worker.Submit(FrameOf(4));
+  ASSERT_TRUE(worker.Start());
+  EXPECT_TRUE(worker.Running());
+  const auto until = Clock::now() + 2s;
+  while (Clock::now() < until && worker.FramesSent() == 0) std::this_thread::sleep_for(5ms);
+  worker.Stop();
+  EXPECT_EQ(worker.FramesSent(), 1u);
+  EXPECT_EQ(sink.Last(), FrameOf(4).reports.back());
+}
+
 TEST(LightStream, StopReturnsWithinOneWriteTimeoutEvenWhenWritesAreSlow) {
   RecordingSink sink;
   sink.Delay(100ms);

@@ -20,6 +20,8 @@ int RunDevicesCommand(CommandContext& context, CommandWords words);
 int RunMouseCommand(CommandContext& context, CommandWords words);
 int RunPadCommand(CommandContext& context, CommandWords words);
 int RunHeadsetCommand(CommandContext& context, CommandWords words);
+// headset show|lighting, and the audio commands through RunHeadsetCommand.
+int RunHeadsetGroup(CommandContext& context, CommandWords words);
 int RunKeyboardCommand(CommandContext& context, CommandWords words);
 int RunProfileCommand(CommandContext& context, CommandWords words);
 int RunMacroCommand(CommandContext& context, CommandWords words);

@@ -19,7 +19,7 @@ constexpr const char* kMain =
     "  devices                        connected devices: kind, VID:PID, firmware, profile\n"
     "  mouse show|dpi|stage|stage-enable|polling|liftoff|lighting|button|apply|reset\n"
     "  pad show|lighting\n"
-    "  headset audio show|mic|monitor\n"
+    "  headset show|lighting|audio\n"
     "  keyboard show|key|lighting|option|repeat\n"
     "  profile [--kind KIND] list|add|copy|rename|delete|select|export|import\n"
     "  macro [--kind KIND] list|show|import|export|delete\n"
@@ -139,6 +139,14 @@ constexpr const char* kPadShow =
 
 constexpr const char* kHeadset =
     "Usage: zodezctl headset SUBCOMMAND ...\n"
+    "  show                     the headset's light record beside the selected profile's lighting\n"
+    "                           and per-light list (and, emulated, what its lights hold)\n"
+    "  lighting MODE [--brightness 0-4] [--speed 0-4] [--color RRGGBB] [--multicolor on|off]\n"
+    "                [--direction 0-255]\n"
+    "                           mode 0-8 (wave, spectrum, breathing, static, blink, library,\n"
+    "                           runner, pairs, off); saved in the profile, the light record\n"
+    "                           written and the effect's first step shown until the\n"
+    "                           application streams the lights\n"
     "  audio show               the headset's microphone and monitoring, and the profile's\n"
     "  audio mic level N        microphone level 0-100\n"
     "  audio mic mute on|off    mute or unmute the microphone\n"
@@ -199,7 +207,7 @@ std::string HelpText(std::string_view topic) {
            "FUNCTION takes the mouse's syntax, plus key:fn, key:gm, key:color, key:m1-m5 and\n"
            "code:CCPPPP (class and parameters in hexadecimal) for any code.\n\n" +
            FunctionSyntaxHelp();
-  static constexpr std::array<std::pair<std::string_view, const char*>, 23> kTexts{{
+  static constexpr std::array<std::pair<std::string_view, const char*>, 25> kTexts{{
       {"", kMain},
       {"devices", kDevices},
       {"mouse", kMouse},
@@ -217,6 +225,8 @@ std::string HelpText(std::string_view topic) {
       {"pad lighting", kPadLighting},
       {"headset", kHeadset},
       {"headset audio", kHeadset},
+      {"headset show", kHeadset},
+      {"headset lighting", kHeadset},
       {"keyboard", kKeyboard},
       {"keyboard repeat", kKeyboardRepeat},
       {"profile", kProfile},

@@ -71,7 +71,7 @@ int Run(int argc, char** argv) {
   Runner runner = group == "devices" ? RunDevicesCommand
                   : group == "mouse" ? RunMouseCommand
                   : group == "pad" ? RunPadCommand
-                  : group == "headset" ? RunHeadsetCommand
+                  : group == "headset" ? RunHeadsetGroup
                   : group == "keyboard" ? RunKeyboardCommand
                   : group == "profile" ? RunProfileCommand
                   : group == "macro" ? RunMacroCommand
