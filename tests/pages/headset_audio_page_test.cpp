@@ -38,10 +38,6 @@ class HeadsetAudioPageTest : public ::testing::Test, public test::MainWindowFixt
     CHalvorenRE6533Device::SetAudioControlFactory(
         [device = headset] { return std::make_unique<EmulatedAudioControl>(device); });
     SetHidNodeSource(bus);
-    SetPageMessageBox([this](const CDuiString& text, bool, PageMessageButtons) {
-      asked.push_back(text);
-      return 1;
-    });
   }
   void TearDown() override {
     Close();
@@ -55,6 +51,11 @@ class HeadsetAudioPageTest : public ::testing::Test, public test::MainWindowFixt
     Open(true, true);
     ASSERT_TRUE(WaitFor([this] { return window->FirstScanDone(); }, 10000));
     Host()->resize(1350, 810);
+    // After the window's own box: the test answers instead of a user.
+    SetPageMessageBox([this](const CDuiString& text, bool, PageMessageButtons) {
+      asked.push_back(text);
+      return 1;
+    });
     page = dynamic_cast<CHalvorenRE6533Device*>(window->Selector()->PageOfType(kDeviceHeadset));
     ASSERT_NE(page, nullptr);
     CDeviceOptionUI* entry = window->Selector()->EntryOf(page);
@@ -118,7 +119,7 @@ TEST_F(HeadsetAudioPageTest, ConnectSendsTheProfileAndShowsWhatTheCardReports) {
   // and nothing is written because of the failed read.
   InjectAudioFault(*headset, EmulatedAudioCall::GetMicLevel, 0);
   Connect();
-  EXPECT_TRUE(LogHas("SetMicLevel 80 -> Ok")) << "the profile's level reaches the card on connect";
+  EXPECT_TRUE(LogHas("SetMicLevel 80 -> ok")) << "the profile's level reaches the card on connect";
   const std::vector<std::string> log = audio->CallLog();
   EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.starts_with("SetMic"); }), 2)
       << "one level and one mute, and no default for the level that could not be read";
@@ -135,7 +136,7 @@ TEST_F(HeadsetAudioPageTest, ConnectSendsTheProfileAndShowsWhatTheCardReports) {
 TEST_F(HeadsetAudioPageTest, MicrophoneLevelReachesTheCardAndTheProfile) {
   Connect();
   ASSERT_TRUE(Set("6533_MicIn_slider", 37));
-  EXPECT_TRUE(LogHas("SetMicLevel 37 -> Ok"));
+  EXPECT_TRUE(LogHas("SetMicLevel 37 -> ok"));
   int level = -1;
   ASSERT_EQ(audio->GetMicLevel(level), AudioResult::Ok);
   EXPECT_EQ(level, 37);
@@ -151,7 +152,7 @@ TEST_F(HeadsetAudioPageTest, AMuteTheCardRefusesShowsTheCardsStateAndSaysSo) {
   ASSERT_TRUE(Click("6533_MicIn_option"));
   EXPECT_TRUE(Panel()->IsMicOptionOn()) << "the microphone is still live, so the panel says so";
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_TRUE(asked[0].contains("Failed")) << asked[0].toStdString();
+  EXPECT_TRUE(asked[0].contains("failed")) << asked[0].toStdString();
   ClearAudioFaults(*headset);
   ASSERT_TRUE(Click("6533_MicIn_option"));
   EXPECT_FALSE(Panel()->IsMicOptionOn());
