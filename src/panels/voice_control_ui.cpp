@@ -11,6 +11,8 @@ namespace zodez {
 namespace {
 
 constexpr int kNameItemHeight = 30;
+// The bands' centre frequencies, for the sliders' names.
+constexpr int kBandHertz[CVoice6533ControlUI::kBands] = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 
 const char* const kEqControls[] = {"custom_eq_name_combo", "custom_eq_name_edit", "hs_EQ_btn_save",
                                    "hs_EQ_btn_delete"};
@@ -89,7 +91,8 @@ void CVoice6533ControlUI::ShowEqualizerServed(bool served, const CDuiString& tip
   }
   for (int band = 0; band < kBands; ++band) {
     const QByteArray name = Numbered("6533_eq_hz_slider_", band).toUtf8();
-    Offer(name.constData(), served, tip, "eq_band_tip");
+    // Each slider is named by its band, for screen readers.
+    Offer(name.constData(), served, tip, CResourceManager::GetInstance().GetText("eq_band_tip").arg(kBandHertz[band]));
   }
   if (CControlUI* note = Find("6533_eq_unavailable")) {
     note->SetVisible(!served);

@@ -19,7 +19,9 @@
 #include "pages/page_message_box.h"
 #include "pages/re6533_device.h"
 #include "panels/panel_factory.h"
+#include "panels/magic_control_ui.h"
 #include "panels/voice_control_ui.h"
+#include "panel_host.h"
 
 namespace zodez {
 namespace {
@@ -233,6 +235,18 @@ TEST_F(HeadsetAudioPageTest, AProfileChangedBehindThePageReachesTheCardOnReapply
   EXPECT_EQ(level, 12);
   EXPECT_EQ(Panel()->GetMicSlider(), 12);
   EXPECT_TRUE(Panel()->IsMonitorOptionOn());
+}
+
+TEST_F(HeadsetAudioPageTest, EveryLanguagesTextsFitBothPanels) {
+  Connect();
+  for (const char* code : {"en", "zh_CN", "zh_TW"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(CResourceManager::GetInstance().SetLanguage(code));
+    ASSERT_TRUE(Click("6533_voice_Op_tab"));
+    EXPECT_EQ(test::LookProblems(Panel()), QStringList());
+    ASSERT_TRUE(Click("magic_Op_tab"));
+    EXPECT_EQ(test::LookProblems(Ctl<CMagicControlUI>("MagicControlItem")), QStringList());
+  }
 }
 
 }  // namespace
