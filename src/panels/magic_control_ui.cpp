@@ -45,10 +45,10 @@ void CMagicControlUI::SelectVoiceTypeOption(int type) {
 
 void CMagicControlUI::EnableVoiceTypeLayout(bool on) {
   const bool enabled = on && m_served;
-  if (CControlUI* layout = Find("magic_option_layout")) layout->SetEnabled(enabled);
+  SetEnabledLook(Find("magic_option_layout"), enabled);
   // A layout does not pass its state on to the options inside it.
   for (int t = 1; t <= kVoiceTypes; ++t) {
-    if (CControlUI* option = Find(TypeName(t).constData())) option->SetEnabled(enabled);
+    SetEnabledLook(Find(TypeName(t).constData()), enabled);
   }
 }
 
@@ -63,7 +63,7 @@ void CMagicControlUI::ShowVoiceChangerServed(bool served, const CDuiString& tip)
   };
   offer("magic_enable_option", "magic_enable_tip");
   for (int t = 1; t <= kVoiceTypes; ++t) offer(TypeName(t).constData(), "magic_type_tip");
-  if (CControlUI* enable = Find("magic_enable_option")) enable->SetEnabled(served);
+  SetEnabledLook(Find("magic_enable_option"), served);
   if (CControlUI* note = Find("magic_unavailable")) {
     note->SetVisible(!served);
     note->SetText(tip.isEmpty() ? texts.GetText("audio_unavailable_text") : tip);

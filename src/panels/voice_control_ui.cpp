@@ -62,18 +62,18 @@ int CVoice6533ControlUI::GetBandSlider(int band) {
 }
 
 void CVoice6533ControlUI::EnableUserEqLayout(bool on) {
-  if (CControlUI* layout = Find("custom_eq_option_layout")) layout->SetEnabled(on);
+  SetEnabledLook(Find("custom_eq_option_layout"), on);
   // The row's controls follow it (a layout does not pass its state on),
   // and stay greyed out while the card has no equaliser.
   for (const char* name : kEqControls) {
-    if (CControlUI* control = Find(name)) control->SetEnabled(on && m_eqServed);
+    SetEnabledLook(Find(name), on && m_eqServed);
   }
 }
 
 void CVoice6533ControlUI::Offer(const char* name, bool served, const CDuiString& tip, const CDuiString& servedTip) {
   CControlUI* control = Find(name);
   if (!control) return;
-  control->SetEnabled(served);
+  SetEnabledLook(control, served);
   // Served: the control's own tip names it; otherwise it says why not.
   if (served) {
     control->SetToolTip(servedTip);
