@@ -69,6 +69,7 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice {
   void SendAudioSettings();
   // Tells the user when a change was not saved or not taken.
   void ReportAudioOutcome(const HeadsetAudioOutcome& outcome);
+  int LevelShown(const HeadsetAudioOutcome& outcome, int wanted, AudioResult (AudioControl::*read)(int&));
   void OnMicLevel();
   void OnMonitorLevel();
   void OnMuteOption(bool mic);

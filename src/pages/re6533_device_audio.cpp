@@ -196,15 +196,24 @@ bool CHalvorenRE6533Device::HandleAudioNotify(TNotifyUI& msg) {
 
 // --------------------------------------------------- microphone, monitoring
 
+// A level the card did not take: the slider goes back to what the card
+// reports (or stays where the user left it when the card cannot say).
+int CHalvorenRE6533Device::LevelShown(const HeadsetAudioOutcome& outcome, int wanted,
+                                      AudioResult (AudioControl::*read)(int&)) {
+  int level = wanted;
+  if (outcome.status != HeadsetAudioStatus::Done && ((*m_audio).*read)(level) != AudioResult::Ok) level = wanted;
+  return level;
+}
+
 void CHalvorenRE6533Device::OnMicLevel() {
   const HeadsetAudioOutcome outcome = AudioEditor().SetMicLevel(m_voicePanel->GetMicSlider());
-  m_voicePanel->SetMicSlider(outcome.settings.micInValue);
+  m_voicePanel->SetMicSlider(LevelShown(outcome, outcome.settings.micInValue, &AudioControl::GetMicLevel));
   ReportAudioOutcome(outcome);
 }
 
 void CHalvorenRE6533Device::OnMonitorLevel() {
   const HeadsetAudioOutcome outcome = AudioEditor().SetMonitorLevel(m_voicePanel->GetMonitorSlider());
-  m_voicePanel->SetMonitorSlider(outcome.settings.micMonitorValue);
+  m_voicePanel->SetMonitorSlider(LevelShown(outcome, outcome.settings.micMonitorValue, &AudioControl::GetMonitorLevel));
   ReportAudioOutcome(outcome);
 }
 

@@ -145,6 +145,11 @@ TEST_F(HeadsetAudioPageTest, MicrophoneLevelReachesTheCardAndTheProfile) {
   EXPECT_EQ(Saved().micInValue, 37);
   EXPECT_EQ(Ctl<CLabelUI>("6533_MicIn_value")->GetText(), "37");
   EXPECT_TRUE(asked.empty());
+  // A level the card refuses: the slider shows the card's level again.
+  InjectAudioFault(*headset, EmulatedAudioCall::SetMicLevel, 1);
+  ASSERT_TRUE(Set("6533_MicIn_slider", 90));
+  EXPECT_EQ(Panel()->GetMicSlider(), 37);
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(HeadsetAudioPageTest, AMuteTheCardRefusesShowsTheCardsStateAndSaysSo) {
