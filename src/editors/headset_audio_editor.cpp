@@ -123,14 +123,14 @@ AudioResult HeadsetAudioEditor::ApplyCurrent() {
   return first;
 }
 
-HeadsetAudioReading HeadsetAudioEditor::ReadDevice() {
+HeadsetAudioReading HeadsetAudioEditor::ReadCard(AudioControl& audio) {
   HeadsetAudioReading reading;
   int level = 0;
   bool muted = false;
-  if (audio_.GetMicLevel(level) == AudioResult::Ok) reading.micLevel = level;
-  if (audio_.GetMicMute(muted) == AudioResult::Ok) reading.micMuted = muted;
-  if (audio_.GetMonitorLevel(level) == AudioResult::Ok) reading.monitorLevel = level;
-  if (audio_.GetMonitorMute(muted) == AudioResult::Ok) reading.monitorMuted = muted;
+  if (audio.GetMicLevel(level) == AudioResult::Ok) reading.micLevel = level;
+  if (audio.GetMicMute(muted) == AudioResult::Ok) reading.micMuted = muted;
+  if (audio.GetMonitorLevel(level) == AudioResult::Ok) reading.monitorLevel = level;
+  if (audio.GetMonitorMute(muted) == AudioResult::Ok) reading.monitorMuted = muted;
   return reading;
 }
 

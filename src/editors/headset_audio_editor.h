@@ -101,7 +101,8 @@ class HeadsetAudioEditor {
   // were taken. Every setting is tried even after one fails.
   AudioResult ApplyCurrent();
   // The card's current values; nothing is stored.
-  HeadsetAudioReading ReadDevice();
+  HeadsetAudioReading ReadDevice() { return ReadCard(audio_); }
+  static HeadsetAudioReading ReadCard(AudioControl& audio);
 
   // ------------------------------------------------- equaliser, voice changer
   // What the profile says the equaliser shows.

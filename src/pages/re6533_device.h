@@ -12,6 +12,9 @@
 #include <memory>
 #include <optional>
 
+#include <QObject>
+
+#include "editors/headset_audio_worker.h"
 #include "pages/device_page.h"
 #include "platform/audio_control.h"
 #include "profile/profile_list.h"
@@ -21,8 +24,6 @@ namespace zodez {
 
 class CMagicControlUI;
 class CVoice6533ControlUI;
-class HeadsetAudioEditor;
-struct HeadsetAudioOutcome;
 
 class CHalvorenRE6533Device : public CHalvorenUSBDevice {
  public:
@@ -41,10 +42,12 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice {
   CRe6533Profiledata& Profile() { return m_profile; }
 
   // ------------------------------------------------ re6533_device_audio.cpp
-  // Finds the two audio panels and starts the audio service (once).
+  // Finds the two audio panels and makes the page's audio service and its
+  // worker (the backend starts with the first connect, on the worker).
   void InitAudioPanels();
-  // On every connect: binds the audio service to the headset's card, sends
-  // the profile's audio settings and shows what the card reports.
+  // On every connect: the worker binds the audio service to the headset's
+  // card and sends the profile's audio settings; the panels show what the
+  // card then reports once it has answered.
   void ConnectAudio();
   // After a profile switch, re-apply or restored defaults: the profile's
   // audio settings reach the card and the panels.
@@ -53,23 +56,30 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice {
   bool HandleAudioNotify(TNotifyUI& msg);
   // Makes the audio service each headset page starts with: the ALSA mixer
   // of the headset's card, or the emulated headset's. Unset, a page has no
-  // audio service and greys its audio controls out.
+  // audio service and greys its audio controls out. The service's calls run
+  // on the page's audio worker, never on the UI thread.
   using AudioControlFactory = std::function<std::unique_ptr<AudioControl>()>;
   static void SetAudioControlFactory(AudioControlFactory make);
   AudioControl* Audio() const { return m_audio.get(); }
 
  private:
-  // The panels show the profile's audio settings, with what the card
-  // reports in place of the profile's microphone and monitoring values, and
-  // grey out what the card does not serve.
+  // The panels show the profile's audio settings and grey out what the
+  // card does not serve; the levels then follow what the card reports.
   void ShowAudio();
   void ShowAudioServed();
-  HeadsetAudioEditor AudioEditor();
-  // Sends the profile's audio settings when the card is connected.
-  void SendAudioSettings();
+  void ShowLevels(const HeadsetSystemSettings& shown);
+  // Runs EDIT on the headset audio editor (the profile is stored and saved
+  // there and then) and hands the card calls it made to the worker.
+  template <typename Edit>
+  auto EditAudio(Edit edit, bool tellUser);
+  void SendAudio(HeadsetAudioRequest request);
+  // A microphone or monitoring change; when it cannot be saved the card is
+  // left alone and the panel goes back to what the card reports.
+  void EditLevels(const std::function<HeadsetAudioOutcome(HeadsetAudioEditor&)>& edit);
+  // On the UI thread: what the card did with a request.
+  void OnAudioDone(const HeadsetAudioDone& done);
   // Tells the user when a change was not saved or not taken.
   void ReportAudioOutcome(const HeadsetAudioOutcome& outcome);
-  int LevelShown(const HeadsetAudioOutcome& outcome, int wanted, AudioResult (AudioControl::*read)(int&));
   void OnMicLevel();
   void OnMonitorLevel();
   void OnMuteOption(bool mic);
@@ -86,7 +96,15 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice {
 
   std::unique_ptr<AudioControl> m_audio;
   bool m_audioStarted = false;
+  // What the card last reported on connect: bound, what it serves, why not.
   bool m_audioConnected = false;
+  uint32_t m_audioFeatures = 0;
+  decltype(HeadsetAudioDone::reasons) m_audioReasons;
+  // The worker's outcomes reach the UI thread through this object; it goes
+  // after the worker, so nothing is posted to it once it is gone.
+  std::unique_ptr<QObject> m_audioContext;
+  // After the service: stopped and joined before the service goes.
+  std::unique_ptr<HeadsetAudioWorker> m_audioWorker;
   CVoice6533ControlUI* m_voicePanel = nullptr;
   CMagicControlUI* m_magicPanel = nullptr;
 };

@@ -1,8 +1,11 @@
 // The headset page's audio side: the microphone/equaliser panel and the
 // voice changer panel, driven through the headset audio editor (profile
-// first, then the sound card). What the panels show after a change is what
-// the card reports, so a change the card refused never looks done.
+// first, then the sound card). The card calls run on the page's audio
+// worker, so a card that stops answering never holds the window; what the
+// panels show after a change is what the card reports once it has
+// answered, so a change the card refused never looks done.
 #include <algorithm>
+#include <bit>
 
 #include "dui/label.h"
 #include "dui/resource_manager.h"
@@ -28,9 +31,32 @@ CHalvorenRE6533Device::AudioControlFactory& AudioFactory() {
 
 CDuiString Text(const char* key) { return CResourceManager::GetInstance().GetText(key); }
 
-CDuiString UnavailableReason(AudioControl* audio, uint32_t feature) {
-  const std::string reason = audio ? audio->FeatureUnavailableReason(feature) : std::string();
+CDuiString UnavailableReason(const decltype(HeadsetAudioDone::reasons)& reasons, uint32_t feature) {
+  const auto bit = static_cast<std::size_t>(std::countr_zero(feature));
+  const std::string reason = bit < reasons.size() ? reasons[bit] : std::string();
   return reason.empty() ? Text("audio_unavailable_text") : QString::fromStdString(reason);
+}
+
+// The profile's four levels and both effects, as card calls.
+HeadsetAudioRequest AllSettings(CRe6533Profiledata& profile) {
+  AudioCallRecorder card;
+  HeadsetAudioEditor editor(profile, card);
+  editor.ApplyCurrent();
+  editor.ApplyEffects();
+  return card.Take();
+}
+
+// The profile's settings with what the card reported in place of its
+// levels; a mute the card refused and cannot report is shown as not taken.
+HeadsetSystemSettings ShownAfter(HeadsetSystemSettings settings, const HeadsetAudioDone& done) {
+  settings = HeadsetAudioEditor::WithReading(settings, done.reading);
+  const auto refused = [](const std::optional<AudioResult>& result, const std::optional<bool>& read) {
+    return result && *result != AudioResult::Ok && !read;
+  };
+  if (refused(done.micMuted, done.reading.micMuted)) settings.micInSelect = *done.sent.micMuted ? 1 : 0;
+  if (refused(done.monitorMuted, done.reading.monitorMuted))
+    settings.micMonitorSelect = *done.sent.monitorMuted ? 1 : 0;
+  return settings;
 }
 
 }  // namespace
@@ -45,69 +71,98 @@ void CHalvorenRE6533Device::InitAudioPanels() {
   if (!m_audioStarted && AudioFactory()) {
     m_audioStarted = true;
     m_audio = AudioFactory()();
-    if (m_audio && m_audio->Start() != AudioResult::Ok) LogTrace(kTrace, "the audio service did not start");
+    if (m_audio) {
+      m_audioContext = std::make_unique<QObject>();
+      // On the worker's thread: the outcome goes to the UI thread as a copy.
+      m_audioWorker = std::make_unique<HeadsetAudioWorker>(
+          *m_audio, [this, context = m_audioContext.get()](const HeadsetAudioDone& done) {
+            QMetaObject::invokeMethod(context, [this, done] { OnAudioDone(done); }, Qt::QueuedConnection);
+          });
+    }
   }
   // Until a headset connects nothing is served.
   ShowAudioServed();
 }
 
-HeadsetAudioEditor CHalvorenRE6533Device::AudioEditor() { return HeadsetAudioEditor(m_profile, *m_audio); }
+template <typename Edit>
+auto CHalvorenRE6533Device::EditAudio(Edit edit, bool tellUser) {
+  AudioCallRecorder card;
+  HeadsetAudioEditor editor(m_profile, card);
+  auto outcome = edit(editor);
+  HeadsetAudioRequest request = card.Take();
+  request.tellUser = tellUser;
+  SendAudio(std::move(request));
+  return outcome;
+}
+
+void CHalvorenRE6533Device::SendAudio(HeadsetAudioRequest request) {
+  if (m_audioWorker && !request.Empty()) m_audioWorker->Submit(std::move(request));
+}
 
 void CHalvorenRE6533Device::ConnectAudio() {
   m_profile.ReadHeadsetSystemSettings();
+  // Nothing is served until the card has answered.
   m_audioConnected = false;
-  if (m_audio) {
-    // The headset's card is found again on every connect: a re-plugged
-    // headset may have another one.
-    const DeviceSlot& slot = GetSlot();
-    const AudioResult result = m_audio->Connect({slot.vendorId, slot.productId});
-    m_audioConnected = result == AudioResult::Ok;
-    if (!m_audioConnected)
-      LogTrace(kTrace, "no sound card for the headset: " + std::string(AudioResultName(result)));
-  }
-  SendAudioSettings();
+  m_audioFeatures = 0;
   ShowAudio();
+  // The headset's card is found again on every connect: a re-plugged
+  // headset may have another one.
+  HeadsetAudioRequest request = AllSettings(m_profile);
+  const DeviceSlot& slot = GetSlot();
+  request.connect = AudioDeviceId{slot.vendorId, slot.productId};
+  SendAudio(std::move(request));
 }
 
 void CHalvorenRE6533Device::ApplyAudioSettings() {
   m_profile.ReadHeadsetSystemSettings();
-  SendAudioSettings();
   ShowAudio();
+  SendAudio(AllSettings(m_profile));
 }
 
-void CHalvorenRE6533Device::SendAudioSettings() {
-  if (!m_audio || !m_audioConnected) return;
-  HeadsetAudioEditor editor = AudioEditor();
-  const AudioResult levels = editor.ApplyCurrent();
-  const AudioResult effects = editor.ApplyEffects();
-  if (levels != AudioResult::Ok || effects != AudioResult::Ok) {
-    LogTrace(kTrace, "the card did not take every audio setting: " + std::string(AudioResultName(levels)) + ", " +
-                         std::string(AudioResultName(effects)));
+void CHalvorenRE6533Device::OnAudioDone(const HeadsetAudioDone& done) {
+  if (done.connect) {
+    m_audioConnected = done.connected;
+    m_audioFeatures = done.features;
+    m_audioReasons = done.reasons;
+    if (!m_audioConnected)
+      LogTrace(kTrace, "no sound card for the headset: " + std::string(AudioResultName(*done.connect)));
+    ShowAudioServed();
   }
+  // An older request's reading would move the panel back under the user's
+  // newer change; the newest one's shows the card's state after it.
+  const bool newest = m_audioWorker && done.request == m_audioWorker->LastRequest();
+  if (newest && (done.connect || done.sent.readBack || done.sent.TouchesLevels()))
+    ShowLevels(ShownAfter(m_profile.CurrentHeadsetSystemSettings(), done));
+  const AudioResult failure = done.FirstFailure();
+  if (failure == AudioResult::Ok) return;
+  LogTrace(kTrace, "the card did not take every audio setting: " + std::string(AudioResultName(failure)));
+  if (done.sent.tellUser) ReportAudioOutcome({HeadsetAudioStatus::NotApplied, {}, failure});
 }
 
 // ------------------------------------------------------------------ display
 
 void CHalvorenRE6533Device::ShowAudioServed() {
-  const uint32_t features = m_audio && m_audioConnected ? m_audio->GetSupportFeature() : 0;
+  const uint32_t features = m_audioConnected ? m_audioFeatures : 0;
   const auto served = [features](uint32_t bit) { return (features & bit) != 0; };
-  AudioControl* audio = m_audioConnected ? m_audio.get() : nullptr;
+  const auto& reasons = m_audioReasons;
   if (m_voicePanel) {
     namespace f = audio_feature;
     m_voicePanel->ShowMicServed(served(f::kMicLevel), served(f::kMicMute),
-                                UnavailableReason(audio, served(f::kMicLevel) ? f::kMicMute : f::kMicLevel));
-    m_voicePanel->ShowMonitorServed(served(f::kMonitorLevel), served(f::kMonitorMute),
-                                    UnavailableReason(audio, served(f::kMonitorLevel) ? f::kMonitorMute : f::kMonitorLevel));
-    m_voicePanel->ShowEqualizerServed(served(f::kEqualizer), UnavailableReason(audio, f::kEqualizer));
+                                UnavailableReason(reasons, served(f::kMicLevel) ? f::kMicMute : f::kMicLevel));
+    m_voicePanel->ShowMonitorServed(
+        served(f::kMonitorLevel), served(f::kMonitorMute),
+        UnavailableReason(reasons, served(f::kMonitorLevel) ? f::kMonitorMute : f::kMonitorLevel));
+    m_voicePanel->ShowEqualizerServed(served(f::kEqualizer), UnavailableReason(reasons, f::kEqualizer));
   }
   if (m_magicPanel)
     m_magicPanel->ShowVoiceChangerServed(served(audio_feature::kVoiceChanger),
-                                         UnavailableReason(audio, audio_feature::kVoiceChanger));
+                                         UnavailableReason(reasons, audio_feature::kVoiceChanger));
 }
 
 void CHalvorenRE6533Device::ShowEqState() {
   if (!m_voicePanel || !m_audio) return;
-  const HeadsetEqState state = AudioEditor().EqState();
+  AudioCallRecorder noCard;
+  const HeadsetEqState state = HeadsetAudioEditor(m_profile, noCard).EqState();
   m_voicePanel->SelectEqTypeOption(state.eqType);
   m_voicePanel->RemoveAllUserEq();
   for (const std::wstring& name : state.names) m_voicePanel->AddUserEqName(QString::fromStdWString(name));
@@ -117,19 +172,19 @@ void CHalvorenRE6533Device::ShowEqState() {
     m_voicePanel->SetBandSlider(band, state.curve[static_cast<std::size_t>(band)]);
 }
 
+void CHalvorenRE6533Device::ShowLevels(const HeadsetSystemSettings& shown) {
+  if (!m_voicePanel) return;
+  m_voicePanel->SetMicOption(shown.micInSelect != 0);
+  m_voicePanel->SetMicSlider(HeadsetAudioEditor::ClampLevel(shown.micInValue));
+  m_voicePanel->SetMonitorOption(shown.micMonitorSelect != 0);
+  m_voicePanel->SetMonitorSlider(HeadsetAudioEditor::ClampLevel(shown.micMonitorValue));
+}
+
 void CHalvorenRE6533Device::ShowAudio() {
   ShowAudioServed();
   if (!m_audio) return;
-  HeadsetAudioEditor editor = AudioEditor();
-  HeadsetSystemSettings shown = editor.Current();
-  // A read that fails keeps the profile's value on screen; nothing is written.
-  if (m_audioConnected) shown = HeadsetAudioEditor::WithReading(shown, editor.ReadDevice());
-  if (m_voicePanel) {
-    m_voicePanel->SetMicOption(shown.micInSelect != 0);
-    m_voicePanel->SetMicSlider(HeadsetAudioEditor::ClampLevel(shown.micInValue));
-    m_voicePanel->SetMonitorOption(shown.micMonitorSelect != 0);
-    m_voicePanel->SetMonitorSlider(HeadsetAudioEditor::ClampLevel(shown.micMonitorValue));
-  }
+  const HeadsetSystemSettings shown = m_profile.CurrentHeadsetSystemSettings();
+  ShowLevels(shown);
   ShowEqState();
   if (m_magicPanel) {
     m_magicPanel->SelectVoiceTypeOption(std::clamp(shown.magicType, 1, HeadsetAudioEditor::kVoiceTypes));
@@ -145,7 +200,6 @@ void CHalvorenRE6533Device::ReportAudioOutcome(const HeadsetAudioOutcome& outcom
       ShowPageMessage("audio_not_saved_text", true, PageMessageButtons::kOk);
       return;
     case HeadsetAudioStatus::NotApplied:
-      LogTrace(kTrace, "the card did not take the change: " + std::string(AudioResultName(outcome.deviceResult)));
       ShowPageMessage(Text("audio_not_applied_text").arg(QString::fromUtf8(AudioResultName(outcome.deviceResult).data())),
                       false, PageMessageButtons::kOk);
       return;
@@ -196,57 +250,47 @@ bool CHalvorenRE6533Device::HandleAudioNotify(TNotifyUI& msg) {
 
 // --------------------------------------------------- microphone, monitoring
 
-// A level the card did not take: the slider goes back to what the card
-// reports (or stays where the user left it when the card cannot say).
-int CHalvorenRE6533Device::LevelShown(const HeadsetAudioOutcome& outcome, int wanted,
-                                      AudioResult (AudioControl::*read)(int&)) {
-  int level = wanted;
-  if (outcome.status != HeadsetAudioStatus::Done && ((*m_audio).*read)(level) != AudioResult::Ok) level = wanted;
-  return level;
+void CHalvorenRE6533Device::EditLevels(const std::function<HeadsetAudioOutcome(HeadsetAudioEditor&)>& edit) {
+  const HeadsetAudioOutcome outcome = EditAudio(edit, true);
+  if (outcome.status == HeadsetAudioStatus::NotSaved) {
+    HeadsetAudioRequest read;
+    read.readBack = true;
+    SendAudio(std::move(read));
+  }
+  ReportAudioOutcome(outcome);
 }
 
+// The slider or option stays where the user left it until the card has
+// answered; then it shows what the card reports.
 void CHalvorenRE6533Device::OnMicLevel() {
-  const HeadsetAudioOutcome outcome = AudioEditor().SetMicLevel(m_voicePanel->GetMicSlider());
-  m_voicePanel->SetMicSlider(LevelShown(outcome, outcome.settings.micInValue, &AudioControl::GetMicLevel));
-  ReportAudioOutcome(outcome);
+  const int level = m_voicePanel->GetMicSlider();
+  m_voicePanel->SetMicSlider(level);  // the number follows the slider meanwhile
+  EditLevels([level](HeadsetAudioEditor& editor) { return editor.SetMicLevel(level); });
 }
 
 void CHalvorenRE6533Device::OnMonitorLevel() {
-  const HeadsetAudioOutcome outcome = AudioEditor().SetMonitorLevel(m_voicePanel->GetMonitorSlider());
-  m_voicePanel->SetMonitorSlider(LevelShown(outcome, outcome.settings.micMonitorValue, &AudioControl::GetMonitorLevel));
-  ReportAudioOutcome(outcome);
+  const int level = m_voicePanel->GetMonitorSlider();
+  m_voicePanel->SetMonitorSlider(level);
+  EditLevels([level](HeadsetAudioEditor& editor) { return editor.SetMonitorLevel(level); });
 }
 
-// The option has flipped under the user's click; after the call it shows
-// what the card reports (the old state when the card refused and cannot
-// be read either).
 void CHalvorenRE6533Device::OnMuteOption(bool mic) {
-  HeadsetAudioEditor editor = AudioEditor();
-  const HeadsetSystemSettings before = editor.Current();
   const bool wantOn = mic ? m_voicePanel->IsMicOptionOn() : m_voicePanel->IsMonitorOptionOn();
-  const HeadsetAudioOutcome outcome = mic ? editor.SetMicMuted(!wantOn) : editor.SetMonitorMuted(!wantOn);
-  bool on = outcome.status == HeadsetAudioStatus::Done ? wantOn : (mic ? before.micInSelect : before.micMonitorSelect) != 0;
-  bool muted = false;
-  if (outcome.status != HeadsetAudioStatus::NotSaved &&
-      (mic ? m_audio->GetMicMute(muted) : m_audio->GetMonitorMute(muted)) == AudioResult::Ok)
-    on = !muted;
-  if (mic) m_voicePanel->SetMicOption(on);
-  else m_voicePanel->SetMonitorOption(on);
-  ReportAudioOutcome(outcome);
+  EditLevels([mic, wantOn](HeadsetAudioEditor& editor) {
+    return mic ? editor.SetMicMuted(!wantOn) : editor.SetMonitorMuted(!wantOn);
+  });
 }
 
 // ----------------------------------------------------------------- equaliser
 
 void CHalvorenRE6533Device::OnEqOption(int type) {
-  HeadsetAudioEditor editor = AudioEditor();
-  HeadsetAudioOutcome outcome;
-  if (type == HeadsetAudioEditor::kUserEqType) {
-    int slot = m_voicePanel->GetUserEqSelection();
-    if (slot < 0 && m_voicePanel->GetUserEqCount() > 0) slot = 0;
-    outcome = editor.ApplyUserEq(slot);
-  } else {
-    outcome = editor.SelectPreset(type);
-  }
+  int slot = m_voicePanel->GetUserEqSelection();
+  if (slot < 0 && m_voicePanel->GetUserEqCount() > 0) slot = 0;
+  const HeadsetAudioOutcome outcome = EditAudio(
+      [type, slot](HeadsetAudioEditor& editor) {
+        return type == HeadsetAudioEditor::kUserEqType ? editor.ApplyUserEq(slot) : editor.SelectPreset(type);
+      },
+      true);
   ShowEqState();
   ReportAudioOutcome(outcome);
 }
@@ -261,14 +305,14 @@ void CHalvorenRE6533Device::OnEqBand() {
   }
   EqCurve curve;
   for (int band = 0; band < CVoice6533ControlUI::kBands; ++band) curve.push_back(m_voicePanel->GetBandSlider(band));
-  const AudioResult result = AudioEditor().PreviewCurve(curve);
-  if (result != AudioResult::Ok) LogTrace(kTrace, "the band was not taken: " + std::string(AudioResultName(result)));
+  EditAudio([&curve](HeadsetAudioEditor& editor) { return editor.PreviewCurve(curve); }, false);
 }
 
 void CHalvorenRE6533Device::OnUserEqPicked() {
   const int slot = m_voicePanel->GetUserEqSelection();
   if (slot < 0) return;
-  const HeadsetAudioOutcome outcome = AudioEditor().ApplyUserEq(slot);
+  const HeadsetAudioOutcome outcome =
+      EditAudio([slot](HeadsetAudioEditor& editor) { return editor.ApplyUserEq(slot); }, true);
   ShowEqState();
   ReportAudioOutcome(outcome);
 }
@@ -277,12 +321,12 @@ void CHalvorenRE6533Device::OnSaveUserEq() {
   EqCurve curve;
   for (int band = 0; band < CVoice6533ControlUI::kBands; ++band) curve.push_back(m_voicePanel->GetBandSlider(band));
   const std::wstring name = m_voicePanel->GetUserEqNameEdit().toStdWString();
-  const UserEqSave save = AudioEditor().SaveUserEq(name, curve, m_voicePanel->GetUserEqSelection());
+  const int selected = m_voicePanel->GetUserEqSelection();
+  const UserEqSave save = EditAudio(
+      [&](HeadsetAudioEditor& editor) { return editor.SaveUserEq(name, curve, selected); }, true);
   switch (save.result) {
     case UserEqSaveResult::Saved:
       ShowEqState();
-      if (save.deviceResult != AudioResult::Ok && m_voicePanel->EqualizerServed())
-        ReportAudioOutcome({HeadsetAudioStatus::NotApplied, {}, save.deviceResult});
       return;
     case UserEqSaveResult::NameTaken:
       ShowPageMessage("message_text_5", true, PageMessageButtons::kOk);
@@ -305,20 +349,17 @@ void CHalvorenRE6533Device::OnSaveUserEq() {
 void CHalvorenRE6533Device::OnDeleteUserEq() {
   const int slot = m_voicePanel->GetUserEqSelection();
   if (slot < 0) return;
-  const UserEqSave removal = AudioEditor().DeleteUserEq(slot);
+  const UserEqSave removal = EditAudio([slot](HeadsetAudioEditor& editor) { return editor.DeleteUserEq(slot); }, true);
   ShowEqState();
-  if (removal.result == UserEqSaveResult::NotSaved) {
-    ShowPageMessage("audio_not_saved_text", true, PageMessageButtons::kOk);
-  } else if (removal.deviceResult != AudioResult::Ok && m_voicePanel->EqualizerServed()) {
-    ReportAudioOutcome({HeadsetAudioStatus::NotApplied, {}, removal.deviceResult});
-  }
+  if (removal.result == UserEqSaveResult::NotSaved) ShowPageMessage("audio_not_saved_text", true, PageMessageButtons::kOk);
 }
 
 // ------------------------------------------------------------ voice changer
 
 void CHalvorenRE6533Device::OnVoiceChanger(int type) {
   const bool on = m_magicPanel->IsVoiceChangerOn();
-  const HeadsetAudioOutcome outcome = AudioEditor().SetVoiceChanger(on, type > 0 ? type : 1);
+  const HeadsetAudioOutcome outcome = EditAudio(
+      [on, type](HeadsetAudioEditor& editor) { return editor.SetVoiceChanger(on, type > 0 ? type : 1); }, true);
   m_magicPanel->SelectVoiceTypeOption(outcome.settings.magicType);
   m_magicPanel->EnableVoiceTypeLayout(on);
   if (m_magicPanel->VoiceChangerServed()) ReportAudioOutcome(outcome);

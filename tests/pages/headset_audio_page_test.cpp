@@ -65,6 +65,8 @@ class HeadsetAudioPageTest : public ::testing::Test, public test::MainWindowFixt
     ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("6533_voice_Op_tab")));
     audio = dynamic_cast<EmulatedAudioControl*>(page->Audio());
     ASSERT_NE(audio, nullptr);
+    // The card answers on the page's audio worker; the panel then serves.
+    ASSERT_TRUE(WaitFor([this] { return Ctl<CControlUI>("6533_MicIn_option")->IsEnabled(); }, 5000));
   }
   template <class T>
   T* Ctl(const QString& name) {
@@ -90,11 +92,16 @@ class HeadsetAudioPageTest : public ::testing::Test, public test::MainWindowFixt
     reread.LoadDeviceSection(page->GetProfilePath().toStdString());
     return reread.ReadCustomEqNames();
   }
+  // Empty when the card cannot be read.
   EqCurve CardCurve() {
     bool enabled = false;
     AudioEqCurve bands{};
-    EXPECT_EQ(audio->GetEqualizer(enabled, bands), AudioResult::Ok);
+    if (audio->GetEqualizer(enabled, bands) != AudioResult::Ok) return {};
     return EqCurve(bands.begin(), bands.end());
+  }
+  int CardMicLevel() {
+    int level = -1;
+    return audio->GetMicLevel(level) == AudioResult::Ok ? level : -1;
   }
   EqCurve PanelCurve() {
     EqCurve curve;
@@ -138,18 +145,16 @@ TEST_F(HeadsetAudioPageTest, ConnectSendsTheProfileAndShowsWhatTheCardReports) {
 TEST_F(HeadsetAudioPageTest, MicrophoneLevelReachesTheCardAndTheProfile) {
   Connect();
   ASSERT_TRUE(Set("6533_MicIn_slider", 37));
-  EXPECT_TRUE(LogHas("SetMicLevel 37 -> ok"));
-  int level = -1;
-  ASSERT_EQ(audio->GetMicLevel(level), AudioResult::Ok);
-  EXPECT_EQ(level, 37);
-  EXPECT_EQ(Saved().micInValue, 37);
+  EXPECT_EQ(Saved().micInValue, 37) << "the profile is saved before the card is called";
+  ASSERT_TRUE(WaitFor([this] { return LogHas("SetMicLevel 37 -> ok"); }));
+  EXPECT_EQ(CardMicLevel(), 37);
   EXPECT_EQ(Ctl<CLabelUI>("6533_MicIn_value")->GetText(), "37");
   EXPECT_TRUE(asked.empty());
   // A level the card refuses: the slider shows the card's level again.
   InjectAudioFault(*headset, EmulatedAudioCall::SetMicLevel, 1);
   ASSERT_TRUE(Set("6533_MicIn_slider", 90));
+  ASSERT_TRUE(WaitFor([this] { return asked.size() == 1; }));
   EXPECT_EQ(Panel()->GetMicSlider(), 37);
-  EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(HeadsetAudioPageTest, AMuteTheCardRefusesShowsTheCardsStateAndSaysSo) {
@@ -157,15 +162,16 @@ TEST_F(HeadsetAudioPageTest, AMuteTheCardRefusesShowsTheCardsStateAndSaysSo) {
   ASSERT_TRUE(Panel()->IsMicOptionOn());
   InjectAudioFault(*headset, EmulatedAudioCall::SetMicMute, 0);
   ASSERT_TRUE(Click("6533_MicIn_option"));
+  ASSERT_TRUE(WaitFor([this] { return asked.size() == 1; }));
   EXPECT_TRUE(Panel()->IsMicOptionOn()) << "the microphone is still live, so the panel says so";
-  ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].contains("failed")) << asked[0].toStdString();
   ClearAudioFaults(*headset);
   ASSERT_TRUE(Click("6533_MicIn_option"));
-  EXPECT_FALSE(Panel()->IsMicOptionOn());
+  ASSERT_TRUE(WaitFor([this] { return LogHas("SetMicMute 1 -> ok"); }));
   bool muted = false;
   ASSERT_EQ(audio->GetMicMute(muted), AudioResult::Ok);
   EXPECT_TRUE(muted);
+  EXPECT_FALSE(Panel()->IsMicOptionOn());
   EXPECT_EQ(Saved().micInSelect, 0);
 }
 
@@ -175,7 +181,7 @@ TEST_F(HeadsetAudioPageTest, UserCurvesSaveRefuseATakenNameAndStopAtTwenty) {
   ASSERT_TRUE(asked.empty());
   EXPECT_EQ(Panel()->GetUserEqCount(), 1);
   EXPECT_EQ(Panel()->GetUserEqSelection(), 0);
-  EXPECT_EQ(CardCurve(), EqCurve(10, 6));
+  EXPECT_TRUE(WaitFor([this] { return CardCurve() == EqCurve(10, 6); }));
   SaveUserCurve("rock", 2);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "message_text_5");
@@ -195,16 +201,16 @@ TEST_F(HeadsetAudioPageTest, DeletingTheCurveInUseAppliesWhatThePanelThenShows) 
   Connect();
   SaveUserCurve("A", 4);
   SaveUserCurve("B", -5);
-  ASSERT_EQ(CardCurve(), EqCurve(10, -5));
+  ASSERT_TRUE(WaitFor([this] { return CardCurve() == EqCurve(10, -5); }));
   ASSERT_TRUE(Click("hs_EQ_btn_delete"));  // B, the one in use
   EXPECT_EQ(Panel()->GetUserEqCount(), 1);
   EXPECT_EQ(Panel()->GetUserEqName(0), "A");
   EXPECT_EQ(PanelCurve(), EqCurve(10, 4));
-  EXPECT_EQ(CardCurve(), PanelCurve()) << "the deleted curve does not go on playing";
+  EXPECT_TRUE(WaitFor([this] { return CardCurve() == PanelCurve(); })) << "the deleted curve does not go on playing";
   ASSERT_TRUE(Click("hs_EQ_btn_delete"));  // the last one: preset 1
   EXPECT_EQ(Panel()->GetEqTypeOption(), 1);
   EXPECT_FALSE(Ctl<CControlUI>("custom_eq_name_combo")->IsEnabled());
-  EXPECT_EQ(CardCurve(), PanelCurve());
+  EXPECT_TRUE(WaitFor([this] { return CardCurve() == PanelCurve(); }));
   EXPECT_EQ(Saved().eqType, 1);
 }
 
@@ -235,9 +241,7 @@ TEST_F(HeadsetAudioPageTest, AProfileChangedBehindThePageReachesTheCardOnReapply
   profile.SaveHeadsetSystemSettings(settings);
   ASSERT_TRUE(profile.Save());
   page->ApplyAudioSettings();
-  int level = -1;
-  ASSERT_EQ(audio->GetMicLevel(level), AudioResult::Ok);
-  EXPECT_EQ(level, 12);
+  ASSERT_TRUE(WaitFor([this] { return CardMicLevel() == 12; }));
   EXPECT_EQ(Panel()->GetMicSlider(), 12);
   EXPECT_TRUE(Panel()->IsMonitorOptionOn());
 }
