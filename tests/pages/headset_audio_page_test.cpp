@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/device_selector.h"
 #include "app/main_wnd_fixture.h"
@@ -244,6 +245,55 @@ TEST_F(HeadsetAudioPageTest, AProfileChangedBehindThePageReachesTheCardOnReapply
   ASSERT_TRUE(WaitFor([this] { return CardMicLevel() == 12; }));
   EXPECT_EQ(Panel()->GetMicSlider(), 12);
   EXPECT_TRUE(Panel()->IsMonitorOptionOn());
+}
+
+// A card that stops answering: the window goes on, the changes made
+// meanwhile reach the card once it answers again (the latest level, the
+// other settings kept), and the panel then shows the card's state.
+TEST_F(HeadsetAudioPageTest, ACardThatStopsAnsweringDoesNotHoldTheWindow) {
+  Connect();
+  InjectAudioFault(*headset, EmulatedAudioCall::SetMonitorMute, 0);
+  ASSERT_FALSE(Panel()->IsMonitorOptionOn());
+  audio->Hold(true);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Set("6533_MicIn_slider", 90));
+  ASSERT_TRUE(Click("magic_Op_tab"));
+  ASSERT_TRUE(Click("6533_voice_Op_tab"));
+  ASSERT_TRUE(Click("6533_MicMoniter_option"));
+  ASSERT_TRUE(Set("6533_MicMoniter_slider", 20));
+  ASSERT_TRUE(Set("6533_MicIn_slider", 60));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(Saved().micInValue, 60) << "the profile is saved before the card is asked";
+  EXPECT_EQ(Saved().micMonitorValue, 20);
+  EXPECT_TRUE(Panel()->IsMonitorOptionOn()) << "the user's click stands until the card answers";
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(LogHas("SetMicLevel 60 -> ok"));
+
+  audio->Hold(false);
+  ASSERT_TRUE(WaitFor([this] { return asked.size() == 1; }, 5000));
+  EXPECT_TRUE(asked[0].contains("failed")) << asked[0].toStdString();
+  ASSERT_TRUE(WaitFor([this] { return Panel()->GetMicSlider() == 60 && !Panel()->IsMonitorOptionOn(); }, 5000))
+      << "the monitoring the card refused to turn on shows as off";
+  EXPECT_EQ(CardMicLevel(), 60);
+  EXPECT_TRUE(LogHas("SetMonitorLevel 20 -> ok")) << "a setting merged into a later request is not lost";
+  EXPECT_EQ(Panel()->GetMonitorSlider(), 20);
+  const std::vector<std::string> log = audio->CallLog();
+  EXPECT_EQ(std::find(log.rbegin(), log.rend(), "SetMicLevel 60 -> ok"),
+            std::find_if(log.rbegin(), log.rend(), [](const std::string& line) { return line.starts_with("SetMicLevel"); }))
+      << "the latest level is the one the card keeps";
+}
+
+// The window closing while the card hangs in a call: the page's end
+// aborts the call and joins its worker, neither hanging nor crashing.
+TEST_F(HeadsetAudioPageTest, ClosingDuringAHungCallEndsPromptly) {
+  Connect();
+  audio->Hold(true);
+  ASSERT_TRUE(Set("6533_MicIn_slider", 90));
+  ASSERT_TRUE(Set("6533_MicMoniter_slider", 30));
+  const auto start = std::chrono::steady_clock::now();
+  Close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(window, nullptr);
 }
 
 TEST_F(HeadsetAudioPageTest, EveryLanguagesTextsFitBothPanels) {
