@@ -15,7 +15,7 @@ constexpr std::string_view kTrace = "headset-audio";
 constexpr std::chrono::milliseconds kFinishBound{1000};
 constexpr std::chrono::milliseconds kStopBound{1000};
 
-constexpr std::array<uint32_t, 6> kFeatures{audio_feature::kMicLevel,     audio_feature::kMicMute,
+constexpr std::array<uint32_t, kAudioFeatureCount> kFeatures{audio_feature::kMicLevel,     audio_feature::kMicMute,
                                             audio_feature::kMonitorLevel, audio_feature::kMonitorMute,
                                             audio_feature::kEqualizer,    audio_feature::kVoiceChanger};
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,9 @@
 #include "platform/audio_control.h"
 
 namespace zodez {
+
+// The audio_feature bits there are.
+inline constexpr std::size_t kAudioFeatureCount = 6;
 
 struct HeadsetAudioRequest {
   std::optional<AudioDeviceId> connect;  // find the headset's card first
@@ -83,7 +87,7 @@ struct HeadsetAudioDone {
   bool connected = false;  // the card is bound (after this request)
   uint32_t features = 0;   // what the card serves, 0 without one
   // Why a feature is not served, one per audio_feature bit (read on connect).
-  std::array<std::string, 6> reasons;
+  std::array<std::string, kAudioFeatureCount> reasons;
   std::optional<AudioResult> micLevel, micMuted, monitorLevel, monitorMuted, equalizer, voiceChanger;
   HeadsetAudioReading reading;  // what the card reports after the calls
 
