@@ -18,9 +18,11 @@
 #include "dui/skin_check.h"
 #include "emulator/emulator_session.h"
 #include "macro/macro_panel_registration.h"
+#include "pages/re6533_device.h"
 #include "panels/panel_factory.h"
 #include "platform/app_instance.h"
 #include "platform/app_paths.h"
+#include "platform/audio_control.h"
 #include "platform/log.h"
 #include "widgets/register_widgets.h"
 
@@ -136,6 +138,11 @@ int Run::Start() {
   std::string error;
   int code = 0;
   if (!StartEmulator(error, code)) return Fail(code, error);
+  // The headset page's audio: the emulated headset's library, else the ALSA mixer of the headset's card.
+  using AudioFactory = CHalvorenRE6533Device::AudioControlFactory;
+  CHalvorenRE6533Device::SetAudioControlFactory(
+      m_emulator ? AudioFactory([emulator = m_emulator.get()] { return emulator->CreateAudioControl(); })
+                 : AudioFactory([] { return CreateAlsaAudioControl(); }));
 
   const AppPaths paths = AppPaths::Current();
   const QString skin = QString::fromStdString((paths.ApplicationFolder() / "skin").string());
@@ -228,6 +235,7 @@ int Run::Finish() {
   m_signals.reset();
   m_activation.reset();
   m_window.reset();
+  CHalvorenRE6533Device::SetAudioControlFactory({});
   if (m_emulator) {
     std::string error;
     if (!m_emulator->SaveState(error) && m_exitCode == 0) m_exitCode = Fail(kExitStateFile, error);

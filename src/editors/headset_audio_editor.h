@@ -8,8 +8,17 @@
 //
 // The profile keeps a microphone that is on as MicInSelect 1 (monitoring:
 // MicMoniterSelect 1); muted is the opposite.
+//
+// The equaliser and the voice changer are stored the same way: EqType 1-12
+// picks a preset curve, 13 the user curve CustomEqSeletIndex; the user
+// curves are named (at most 20, names unique whatever their letter case)
+// and every band is kept inside the band sliders' range. A card without
+// the feature leaves the profile changed and reports Unsupported, so the
+// settings reach the card once a backend serves them.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/audio_control.h"
 #include "profile/re6533_profiledata.h"
@@ -36,10 +45,45 @@ struct HeadsetAudioReading {
   std::optional<bool> monitorMuted;
 };
 
+// What the equaliser shows: the type, the user curve chosen (-1 none), the
+// band values and the user curves' names.
+struct HeadsetEqState {
+  int eqType = 1;
+  int userEq = -1;
+  EqCurve curve;
+  std::vector<std::wstring> names;
+};
+
+enum class UserEqSaveResult {
+  Saved,
+  NameTaken,     // another user curve has the name (letter case aside)
+  Full,          // kMaxUserEqs user curves already
+  NoneSelected,  // no name given and no user curve chosen to overwrite
+  NotSaved       // the profile could not be written
+};
+
+struct UserEqSave {
+  UserEqSaveResult result = UserEqSaveResult::Saved;
+  HeadsetEqState state;                       // after the save
+  AudioResult deviceResult = AudioResult::Ok;  // the curve sent to the card
+};
+
 class HeadsetAudioEditor {
  public:
   static constexpr int kMaxLevel = 100;
   static int ClampLevel(int level);
+  // The band sliders' range, in the equaliser's steps.
+  static constexpr int kMinBand = -20;
+  static constexpr int kMaxBand = 20;
+  static constexpr int kPresetCount = 12;
+  static constexpr int kUserEqType = CRe6533Profiledata::kUserEqType;
+  static constexpr int kMaxUserEqs = 20;
+  static constexpr int kVoiceTypes = 4;
+  static int ClampBand(int value);
+  // Ten clamped values; missing bands are flat.
+  static EqCurve ClampCurve(const EqCurve& curve);
+  // The curve of preset TYPE (1-12); none for other types.
+  static EqCurve PresetCurve(int type);
 
   // profile: the selected headset profile, its section loaded; audio: the
   // audio control, started and connected to the headset.
@@ -57,7 +101,30 @@ class HeadsetAudioEditor {
   // were taken. Every setting is tried even after one fails.
   AudioResult ApplyCurrent();
   // The card's current values; nothing is stored.
-  HeadsetAudioReading ReadDevice();
+  HeadsetAudioReading ReadDevice() { return ReadCard(audio_); }
+  static HeadsetAudioReading ReadCard(AudioControl& audio);
+
+  // ------------------------------------------------- equaliser, voice changer
+  // What the profile says the equaliser shows.
+  HeadsetEqState EqState();
+  // Preset TYPE (1-12): its curve is stored as the preset's and sent.
+  HeadsetAudioOutcome SelectPreset(int type);
+  // User curve SLOT becomes the one in use and is sent.
+  HeadsetAudioOutcome ApplyUserEq(int slot);
+  // A band moved: the curve is sent; nothing is stored until it is saved.
+  AudioResult PreviewCurve(const EqCurve& curve);
+  // Stores CURVE as a new user curve named NAME, or, with an empty name, over
+  // the chosen user curve SELECTED; the saved curve is then in use and sent.
+  UserEqSave SaveUserEq(const std::wstring& name, const EqCurve& curve, int selected);
+  // Removes user curve SLOT; the curves after it move down. What is then in
+  // use (the first user curve, or preset 1 when none is left) is sent, so the
+  // removed curve does not go on playing.
+  UserEqSave DeleteUserEq(int slot);
+  // Voice TYPE 1-4 (the profile's MagicType), ENABLED on or off.
+  HeadsetAudioOutcome SetVoiceChanger(bool enabled, int type);
+  // Sends the profile's equaliser and voice changer where the card serves
+  // them; the first failure, Ok when all were taken or none is served.
+  AudioResult ApplyEffects();
   // Settings with what the card reports in place of the profile's values; a
   // failed read keeps the profile's value.
   static HeadsetSystemSettings WithReading(HeadsetSystemSettings settings, const HeadsetAudioReading& reading);
@@ -68,6 +135,11 @@ class HeadsetAudioEditor {
   AudioResult ApplyMicMuted();
   AudioResult ApplyMonitorLevel();
   AudioResult ApplyMonitorMuted();
+  AudioResult ApplyEqualizer();
+  AudioResult ApplyVoiceChanger();
+  AudioResult SendCurve(bool enabled, const EqCurve& curve);
+  // The curve EqType and CustomEqSeletIndex pick, clamped.
+  EqCurve CurveInUse();
 
   CRe6533Profiledata& profile_;
   AudioControl& audio_;

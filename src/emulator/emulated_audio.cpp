@@ -88,6 +88,28 @@ bool EmulatedAudioControl::PutBytes(size_t at, const std::vector<uint8_t>& bytes
   return headset_->WriteArea(DeviceArea::AudioProperties, at, bytes);
 }
 
+void EmulatedAudioControl::Hold(bool held) {
+  {
+    std::lock_guard lock(holdMutex_);
+    held_ = held;
+  }
+  holdChanged_.notify_all();
+}
+
+void EmulatedAudioControl::Abort() {
+  {
+    std::lock_guard lock(holdMutex_);
+    aborted_ = true;
+  }
+  holdChanged_.notify_all();
+}
+
+bool EmulatedAudioControl::Answering() {
+  std::unique_lock lock(holdMutex_);
+  holdChanged_.wait(lock, [this] { return !held_ || aborted_; });
+  return !aborted_;
+}
+
 AudioResult EmulatedAudioControl::Start() {
   if (TakeFault(*headset_, EmulatedAudioCall::Start)) return Log(EmulatedAudioCall::Start, "", AudioResult::Failed);
   started_ = true;
@@ -99,6 +121,7 @@ AudioResult EmulatedAudioControl::Connect(const AudioDeviceId& headset) {
   char ids[16];
   std::snprintf(ids, sizeof ids, "%04x:%04x", headset.vendorId, headset.productId);
   connected_ = false;
+  if (!Answering()) return Log(call, ids, AudioResult::Failed);
   if (!started_) return Log(call, ids, AudioResult::NotStarted);
   if (TakeFault(*headset_, call)) return Log(call, ids, AudioResult::Failed);
   if (!headset_->Plugged() || headset.vendorId != headset_->VendorId() || headset.productId != headset_->ProductId())
@@ -118,6 +141,7 @@ uint32_t EmulatedAudioControl::GetSupportFeature() {
 }
 
 AudioResult EmulatedAudioControl::Gate(EmulatedAudioCall call, uint32_t featureBit) {
+  if (!Answering()) return AudioResult::Failed;
   if (!started_) return AudioResult::NotStarted;
   if (!connected_ || !headset_->Plugged()) return AudioResult::NoDevice;
   if (TakeFault(*headset_, call)) return AudioResult::Failed;

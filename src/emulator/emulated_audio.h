@@ -11,7 +11,11 @@
 //   16, 17 voice changer on 0/1, voice type 0-3
 //   18-31  one fault byte per EmulatedAudioCall: 0 none, 1-254 that many
 //          calls still to fail, 255 every call until cleared
+//
+// A held control is a card that stopped answering: every call waits until
+// it is released (then goes on as usual) or aborted (then fails).
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,6 +75,11 @@ class EmulatedAudioControl : public AudioControl {
   AudioResult GetVoiceChanger(bool& enabled, int& voiceType) override;
   AudioResult SetVoiceChanger(bool enabled, int voiceType) override;
 
+  // Holds or releases every call (a card that stops answering).
+  void Hold(bool held);
+  // Ends the calls waiting on a hold, and every later call, with Failed.
+  void Abort() override;
+
   // "SetMicLevel 37 -> Ok", one line per call, oldest first.
   std::vector<std::string> CallLog() const;
 
@@ -78,6 +87,8 @@ class EmulatedAudioControl : public AudioControl {
   // The result the call gets before it touches the table: not started, no
   // device, an injected fault, or a feature the card lacks.
   AudioResult Gate(EmulatedAudioCall call, uint32_t feature);
+  // Waits while the control is held; false once aborted.
+  bool Answering();
   AudioResult Log(EmulatedAudioCall call, const std::string& arguments, AudioResult result);
   uint8_t Byte(size_t at) const;
   bool PutBytes(size_t at, const std::vector<uint8_t>& bytes);
@@ -89,6 +100,10 @@ class EmulatedAudioControl : public AudioControl {
   std::shared_ptr<EmulatedDevice> headset_;
   bool started_ = false;
   bool connected_ = false;
+  std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  bool held_ = false;
+  bool aborted_ = false;
   mutable std::mutex logMutex_;
   std::vector<std::string> log_;
 };

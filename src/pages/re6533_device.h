@@ -8,14 +8,20 @@
 //                               ("Voice6533ControlItem") and the voice
 //                               changer panel ("MagicControlItem")
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+#include <QObject>
+
+#include "editors/headset_audio_worker.h"
 #include "editors/headset_editor.h"
 #include "editors/write_worker.h"
 #include "lighting/channel_report_sink.h"
 #include "lighting/hub_light_stream.h"
 #include "pages/device_page.h"
 #include "panels/panel_owner.h"
+#include "platform/audio_control.h"
 #include "profile/profile_list.h"
 #include "profile/re6533_profiledata.h"
 #include "protocol/hub_light_record.h"
@@ -23,6 +29,8 @@
 namespace zodez {
 
 class CDeviceProfileUI;
+class CMagicControlUI;
+class CVoice6533ControlUI;
 
 class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwner {
  public:
@@ -64,10 +72,12 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   const HubLightRecord& Record() const { return m_hub.Record(); }
 
   // ------------------------------------------------ re6533_device_audio.cpp
-  // Finds the two audio panels and starts the audio service (once).
+  // Finds the two audio panels and makes the page's audio service and its
+  // worker (the backend starts with the first connect, on the worker).
   void InitAudioPanels();
-  // On every connect: binds the audio service to the headset's card, sends
-  // the profile's audio settings and shows what the card reports.
+  // On every connect: the worker binds the audio service to the headset's
+  // card and sends the profile's audio settings; the panels show what the
+  // card then reports once it has answered.
   void ConnectAudio();
   // After a profile switch, re-apply or restored defaults: the profile's
   // audio settings reach the card and the panels.
@@ -83,6 +93,14 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   // The hub's lights are streamed only while the program drives lighting.
   void SetLightingControl(bool controlling) override;
   const lighting::HubLightStream& LightStream() const { return m_lights; }
+
+  // Makes the audio service each headset page starts with: the ALSA mixer
+  // of the headset's card, or the emulated headset's. Unset, a page has no
+  // audio service and greys its audio controls out. The service's calls run
+  // on the page's audio worker, never on the UI thread.
+  using AudioControlFactory = std::function<std::unique_ptr<AudioControl>()>;
+  static void SetAudioControlFactory(AudioControlFactory make);
+  AudioControl* Audio() const { return m_audio.get(); }
 
  private:
   // ------------------------------------------------------- lighting side
@@ -109,6 +127,49 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   // no profile folder.
   CDeviceProfileUI* m_profilePanel = nullptr;
   bool m_profilePanelReady = false;
+
+  // ---------------------------------------------------------- audio side
+  // The panels show the profile's audio settings and grey out what the
+  // card does not serve; the levels then follow what the card reports.
+  void ShowAudio();
+  void ShowAudioServed();
+  void ShowLevels(const HeadsetSystemSettings& shown);
+  // Runs EDIT on the headset audio editor (the profile is stored and saved
+  // there and then) and hands the card calls it made to the worker.
+  template <typename Edit>
+  auto EditAudio(Edit edit, bool tellUser);
+  void SendAudio(HeadsetAudioRequest request);
+  // A microphone or monitoring change; when it cannot be saved the card is
+  // left alone and the panel goes back to what the card reports.
+  void EditLevels(const std::function<HeadsetAudioOutcome(HeadsetAudioEditor&)>& edit);
+  // On the UI thread: what the card did with a request.
+  void OnAudioDone(const HeadsetAudioDone& done);
+  // Tells the user when a change was not saved or not taken.
+  void ReportAudioOutcome(const HeadsetAudioOutcome& outcome);
+  void OnMicLevel();
+  void OnMonitorLevel();
+  void OnMuteOption(bool mic);
+  void OnEqOption(int type);
+  void OnEqBand();
+  void OnUserEqPicked();
+  void OnSaveUserEq();
+  void OnDeleteUserEq();
+  void OnVoiceChanger(int type);
+  void ShowEqState();
+
+  std::unique_ptr<AudioControl> m_audio;
+  bool m_audioStarted = false;
+  // What the card last reported on connect: bound, what it serves, why not.
+  bool m_audioConnected = false;
+  uint32_t m_audioFeatures = 0;
+  decltype(HeadsetAudioDone::reasons) m_audioReasons;
+  // The worker's outcomes reach the UI thread through this object; it goes
+  // after the worker, so nothing is posted to it once it is gone.
+  std::unique_ptr<QObject> m_audioContext;
+  // After the service: stopped and joined before the service goes.
+  std::unique_ptr<HeadsetAudioWorker> m_audioWorker;
+  CVoice6533ControlUI* m_voicePanel = nullptr;
+  CMagicControlUI* m_magicPanel = nullptr;
 };
 
 }  // namespace zodez

@@ -3,7 +3,9 @@
 #include "panels/device_profile_ui.h"
 #include "panels/key_set_control_ui.h"
 #include "panels/light_control_ui.h"
+#include "panels/magic_control_ui.h"
 #include "panels/shoot_control_ui.h"
+#include "panels/voice_control_ui.h"
 
 namespace zodez {
 namespace {
@@ -22,6 +24,8 @@ void RegisterPanels() {
   factory.RegistControl("CKeySetControlUI", &Create<CKeySetControlUI>);
   factory.RegistControl("CLightControlUI", &Create<CLightControlUI>);
   factory.RegistControl("CLightPaletteUI", &Create<CLightPaletteUI>);
+  factory.RegistControl("CVoice6533ControlUI", &Create<CVoice6533ControlUI>);
+  factory.RegistControl("CMagicControlUI", &Create<CMagicControlUI>);
 }
 
 CControlUI* CreatePanelTree(const CDuiString& className, IDialogBuilderCallback* callback,
@@ -30,6 +34,8 @@ CControlUI* CreatePanelTree(const CDuiString& className, IDialogBuilderCallback*
                      : className == "ShootKeySetControlUI" ? "XML/CustomControlXML/ShootControl.xml"
                      : className == "KeySetControlUI"      ? "XML/CustomControlXML/KeySetControl.xml"
                      : className == "LightSetControlUI"    ? "XML/CustomControlXML/LightControl.xml"
+                     : className == "Voice6533ControlUI"   ? "XML/CustomControlXML/Voice6533Control.xml"
+                     : className == "MagicControlUI"       ? "XML/CustomControlXML/MagicControl.xml"
                                                            : nullptr;
   if (!file) return nullptr;
   CDialogBuilder builder;

@@ -1,5 +1,7 @@
 #include "panels/panel_support.h"
 
+#include "dui/label.h"
+#include "dui/progress.h"
 #include "dui/resource_manager.h"
 #include "profile/profile_paths.h"
 
@@ -30,6 +32,17 @@ int NameIndex(const CDuiString& name, const char* prefix) {
   bool ok = false;
   const int index = name.mid(head.size()).toInt(&ok);
   return ok && index >= 0 ? index : -1;
+}
+
+void SetEnabledLook(CControlUI* control, bool enabled) {
+  if (!control) return;
+  control->SetEnabled(enabled);
+  if (dynamic_cast<CSliderUI*>(control)) {
+    control->SetAttribute("forecolor", enabled ? "#FF25907F" : "#FF3A4A4A");
+    control->SetAttribute("thumbcolor", enabled ? "#FF3CC8B2" : "#FF5A626D");
+  } else if (dynamic_cast<COptionUI*>(control)) {
+    control->SetAttribute("selectedbkcolor", enabled ? "#FF25907F" : "#FF2F4A47");
+  }
 }
 
 void ReportKeptDamagedFiles(IPanelMessages* messages) {

@@ -21,6 +21,10 @@ CControlUI* FindNearest(CControlUI* from, const CDuiString& name);
 // The number at the end of NAME after PREFIX ("bullet_op_12" → 12), or -1.
 int NameIndex(const CDuiString& name, const char* prefix);
 
+// Enables or disables CONTROL and, where the look would not say it
+// (a slider's fill and thumb, a selected option's colour), dims it.
+void SetEnabledLook(CControlUI* control, bool enabled);
+
 // Shows one message per damaged file kept aside since the last call, naming
 // the file its old content is kept in. Nothing without MESSAGES.
 void ReportKeptDamagedFiles(IPanelMessages* messages);

@@ -86,6 +86,11 @@ class AudioControl {
   // effects answer Unsupported.
   virtual AudioResult SetKeepEffectsAfterExit(bool /*keep*/) { return AudioResult::Unsupported; }
   virtual bool KeepsEffectsAfterExit() { return false; }
+  // Called from another thread while a call may be under way, when its
+  // caller goes: ends the call where the backend can (it then answers
+  // Failed). A blocking ALSA ioctl cannot be cut short, so the ALSA backend
+  // keeps the default.
+  virtual void Abort() {}
 };
 
 // The ALSA backend on the machine's sound cards.

@@ -7,6 +7,7 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "editors/headset_audio_editor.h"
+#include "profile/json_file.h"
 #include "profile/profile_list.h"
 
 namespace zodez::ctl {
@@ -61,10 +62,29 @@ Json::Value ReadingJson(const std::optional<int>& level, const std::optional<boo
   return json;
 }
 
+// The equaliser the profile keeps: type 1-12 a preset, 13 the user curve.
+Json::Value EqualizerJson(const HeadsetEqState& state) {
+  Json::Value json;
+  json["type"] = state.eqType;
+  json["userEqualizer"] = state.userEq;
+  Json::Value& bands = json["bands"] = Json::Value(Json::arrayValue);
+  for (int32_t band : state.curve) bands.append(band);
+  Json::Value& names = json["userNames"] = Json::Value(Json::arrayValue);
+  for (const std::wstring& name : state.names) names.append(NarrowText(name));
+  return json;
+}
+
 std::string ChannelSentence(const Json::Value& channel) {
   const std::string level = channel["level"].isNull() ? "unreadable" : channel["level"].asString();
   const std::string muted = channel["muted"].isNull() ? "unreadable" : channel["muted"].asBool() ? "muted" : "on";
   return "level " + level + ", " + muted;
+}
+
+std::string EqualizerSentence(const Json::Value& eq) {
+  if (eq["type"].asInt() != HeadsetAudioEditor::kUserEqType) return "preset " + eq["type"].asString();
+  const int user = eq["userEqualizer"].asInt();
+  if (user < 0) return "user curve (none chosen, flat)";
+  return "user curve \"" + eq["userNames"][static_cast<Json::ArrayIndex>(user)].asString() + "\"";
 }
 
 int Show(CommandContext& context) {
@@ -82,6 +102,9 @@ int Show(CommandContext& context) {
   json["monitor"] = ReadingJson(reading.monitorLevel, reading.monitorMuted);
   json["profileMic"] = ChannelJson(settings.micInValue, settings.micInSelect);
   json["profileMonitor"] = ChannelJson(settings.micMonitorValue, settings.micMonitorSelect);
+  json["profileEqualizer"] = EqualizerJson(editor.EqState());
+  json["profileVoiceChanger"]["enabled"] = settings.magicEnable != 0;
+  json["profileVoiceChanger"]["voice"] = settings.magicType;
   Json::Value& supported = json["supported"];
   supported["micLevel"] = (features & audio_feature::kMicLevel) != 0;
   supported["micMute"] = (features & audio_feature::kMicMute) != 0;
@@ -97,7 +120,12 @@ int Show(CommandContext& context) {
                        << "\nMicrophone (headset): " << ChannelSentence(json["mic"])
                        << "\nMicrophone (profile): " << ChannelSentence(json["profileMic"])
                        << "\nMonitoring (headset): " << ChannelSentence(json["monitor"])
-                       << "\nMonitoring (profile): " << ChannelSentence(json["profileMonitor"]) << "\n";
+                       << "\nMonitoring (profile): " << ChannelSentence(json["profileMonitor"])
+                       << "\nEqualiser (profile): " << EqualizerSentence(json["profileEqualizer"])
+                       << (json["supported"]["equalizer"].asBool() ? "" : " (not served by the sound card)")
+                       << "\nVoice changer (profile): "
+                       << (settings.magicEnable != 0 ? "on, voice " + std::to_string(settings.magicType) : std::string("off"))
+                       << (json["supported"]["voiceChanger"].asBool() ? "" : " (not served by the sound card)") << "\n";
   return kExitOk;
 }
 
