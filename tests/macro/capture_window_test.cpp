@@ -11,8 +11,13 @@
 
 #include "app/app_messages.h"
 #include "app/main_wnd_fixture.h"
+#include "app/device_selector.h"
 #include "device/device_tables.h"
+#include "device/hid_node_source.h"
+#include "emulator/emulated_devices.h"
+#include "pages/device_page.h"
 #include "macro/macro_control_ui.h"
+#include "macro/macro_panel_registration.h"
 #include "platform/fake_input_capture.h"
 
 namespace zodez {
@@ -26,21 +31,34 @@ constexpr uint32_t kXkbA = 38;
 class CaptureWindowTest : public ::testing::Test, public test::MainWindowFixture {
  protected:
   void SetUp() override {
+    std::string error;
+    bus_ = CreateEmulatedBus("mouse", error);
+    ASSERT_NE(bus_, nullptr) << error;
+    SetHidNodeSource(bus_);
     auto capture = std::make_unique<FakeInputCapture>();
     fake_ = capture.get();
     inputCapture = std::move(capture);
-    Open();
-    // A mouse arrives: its page is the current one and gets the hook events.
-    const auto& table = InterfaceSlotTable();
-    for (std::size_t i = 0; i < table.size() && mouseSlot_ < 0; ++i) {
-      if (table[i].deviceType == kDeviceMouse && table[i].role == kRoleCommand) mouseSlot_ = static_cast<int>(i);
-    }
-    ASSERT_GE(mouseSlot_, 0);
-    window->SendMessage(WM_SLOT_ARRIVED, static_cast<WPARAM>(mouseSlot_));
-    ASSERT_NE(window->CurrentPage(), nullptr);
-    panel_ = dynamic_cast<CMacroControlUI*>(Find("MacroControlItem"));
+    RegisterMacroPanel();  // as the program does at start-up
+    Open(true, true);
+    DeviceSelector* selector = window->Selector();
+    ASSERT_NE(selector, nullptr);
+    CHalvorenUSBDevice* page = selector->PageOfType(kDeviceMouse);
+    ASSERT_TRUE(WaitFor([this, page] { return window->CurrentPage() == page && page->DeviceInfoRead(); }, 10000));
+    panel_ = dynamic_cast<CMacroControlUI*>(
+        page->Walk([](CControlUI* control) { return control->GetName() == "MacroControlItem"; }));
   }
-  void TearDown() override { Close(); }
+  void TearDown() override {
+    Close();
+    SetHidNodeSource(nullptr);
+  }
+  // The slot the mouse's command interface is reported in.
+  static int MouseSlot() {
+    const auto& table = InterfaceSlotTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (table[i].deviceType == kDeviceMouse && table[i].role == kRoleCommand) return static_cast<int>(i);
+    }
+    return -1;
+  }
   void FocusMessage(bool focused) { window->SendMessage(WM_INPUT_HOOK, focused ? 1 : 0); }
   // A macro to record into, selected.
   void AddMacro() {
@@ -51,7 +69,7 @@ class CaptureWindowTest : public ::testing::Test, public test::MainWindowFixture
 
   FakeInputCapture* fake_ = nullptr;  // owned by the window
   CMacroControlUI* panel_ = nullptr;
-  int mouseSlot_ = -1;
+  std::shared_ptr<EmulatedBus> bus_;
 };
 
 TEST_F(CaptureWindowTest, TheKeyFieldsCaptureFollowsItsFocus) {
@@ -101,8 +119,8 @@ TEST_F(CaptureWindowTest, TheOwnWindowRecordingEndsWithTheWindowOrTheDevice) {
   const Case cases[] = {
       {"hidden", [this] { Host()->hide(); }, [this] { Host()->show(); }},
       {"minimised", [this] { Host()->showMinimized(); }, [this] { Host()->showNormal(); }},
-      {"device gone", [this] { window->SendMessage(WM_SLOT_REMOVED, static_cast<WPARAM>(mouseSlot_)); },
-       [this] { window->SendMessage(WM_SLOT_ARRIVED, static_cast<WPARAM>(mouseSlot_)); }},
+      {"device gone", [this] { window->SendMessage(WM_SLOT_REMOVED, static_cast<WPARAM>(MouseSlot())); },
+       [this] { window->SendMessage(WM_SLOT_ARRIVED, static_cast<WPARAM>(MouseSlot())); }},
   };
   AddMacro();
   for (const Case& c : cases) {
