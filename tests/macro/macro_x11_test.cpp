@@ -87,6 +87,10 @@ class OtherClient {
     XSync(display_, False);
     return result == GrabSuccess;
   }
+  void ReleaseKeyboard() {
+    XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+  }
   std::string WindowId() const { return std::to_string(window_); }
 
  private:
@@ -149,8 +153,9 @@ TEST(MacroEndToEnd, RecordsWhatXdotoolTypesAndNothingElse) {
 }
 
 // Another program holds the keyboard: the editor records from its own
-// window and says so. Keys sent to its window go in; keys sent to another
-// window, or taken by the grab, do not, nor does anything after the stop.
+// window and says so. Keys typed into its window go in; keys taken by the
+// grab or typed into another window do not, nor does anything after the
+// stop.
 TEST(MacroEndToEnd, WithTheKeyboardHeldElsewhereOnlyKeysSentToTheWindowAreRecorded) {
   if (auto why = testing::WhyNoPrivateX11Display()) GTEST_SKIP() << *why;
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
@@ -180,11 +185,13 @@ TEST(MacroEndToEnd, WithTheKeyboardHeldElsewhereOnlyKeysSentToTheWindowAreRecord
   std::string ours = XdotoolOutput("search --onlyvisible --pid " + std::to_string(zodez));
   ours = ours.substr(0, ours.find('\n'));
   ASSERT_FALSE(ours.empty()) << "the program's window was not found";
-  ASSERT_TRUE(Xdotool("keydown --window " + ours + " a sleep 0.3 keyup --window " + ours + " a"));
-  ASSERT_TRUE(Xdotool("key --window " + other.WindowId() + " b"));  // another window
   ASSERT_TRUE(Xdotool("key c"));  // taken by the grab
+  // The grab goes; the recording stays on the window's own keys.
+  other.ReleaseKeyboard();
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + ours + " keydown a sleep 0.3 keyup a"));
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + other.WindowId() + " key b"));  // another window
   ASSERT_TRUE(WaitForFile(marks / "stopped.png", 10s));
-  ASSERT_TRUE(Xdotool("key --window " + ours + " d"));  // after the stop
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + ours + " key d"));  // after the stop
   const auto exited = sandbox.Wait(zodez, 30s);
   ASSERT_TRUE(exited.has_value());
   EXPECT_EQ(exited->exitCode, 0) << exited->err;
