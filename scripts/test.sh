@@ -17,13 +17,14 @@ started=$SECONDS
 stage() { echo; echo "=== $1 ($(( SECONDS - started )) s so far)"; }
 
 # ctest with the given arguments on a private X server of its own, or a
-# note saying why the x11 tests were skipped.
+# note saying why the x11 tests were skipped. A desktop's Wayland session
+# type is dropped: the capture would take the private server for Xwayland.
 on_xvfb() {
   if ! command -v xvfb-run >/dev/null; then
     echo "x11 tests skipped: xvfb-run is not installed (package xvfb)"
     return 0
   fi
-  ZODEZ_X11_TESTS=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ctest "$@"
+  env -u XDG_SESSION_TYPE ZODEZ_X11_TESTS=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ctest "$@"
 }
 
 for s in $stages; do

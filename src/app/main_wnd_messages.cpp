@@ -12,6 +12,7 @@
 #include "dui/menu.h"
 #include "macro/device_hook.h"
 #include "macro/macro_panel_registration.h"
+#include "macro/window_input_filter.h"
 #include "pages/page_messages.h"
 #include "platform/log.h"
 
@@ -226,8 +227,10 @@ void CMainWnd::ActivateFromOutside(const std::string& token) {
 // ---------------------------------------------------------- input capture
 
 void CMainWnd::CreateInputHook() {
-  std::unique_ptr<IInputCapture> capture =
+  std::unique_ptr<IInputCapture> desktop =
       m_options.inputCapture ? std::move(m_options.inputCapture) : CreateX11InputCapture();
+  // Where the desktop's input is out of reach, the keys typed into this window.
+  std::unique_ptr<IInputCapture> capture = CaptureWithWindowFallback(std::move(desktop), GetHWND());
   // The capture thread only posts; the queue is taken on this thread.
   m_hook = std::make_unique<CDeviceHook>(std::move(capture), [this] { PostMessage(WM_HOOK_EVENTS); });
   m_hook->SetStateChanged([this](int mode) { OnCaptureModeChanged(mode); });

@@ -299,6 +299,9 @@ bool CMacroControlUI::StartRecording(TimingMode timing, int captureMode) {
   }
   m_recorder.StartRecording(timing, captureMode);
   ShowRecording(true);
+  // Where other programs' input is out of reach, only what is typed or
+  // clicked in this window goes in: say so plainly.
+  if (started.ownWindowOnly) ShowCaptureStatus("macro_capture_own_window");
   if (m_owner) m_owner->MacroRecordingChanged(true);
   return true;
 }

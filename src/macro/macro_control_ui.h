@@ -13,8 +13,9 @@
 //
 // A recording keeps its capture until it stops: by the stop button, or
 // when the page ends it (window hidden or minimised, device gone). Every
-// stop saves the macro. When the capture cannot start the panel says why
-// and stays idle.
+// stop saves the macro. Where only this window's own input can be
+// captured (Wayland, the keyboard held by another program) it records
+// that and says so; when no capture can start it says why and stays idle.
 
 #include <filesystem>
 #include <functional>

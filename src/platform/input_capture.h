@@ -70,6 +70,10 @@ std::string_view CaptureStatusText(CaptureStatus status);
 struct CaptureResult {
   CaptureStatus status = CaptureStatus::Failed;
   uint64_t session = 0;  // 0 unless started
+  // Started on our own window's events only (platform/input_capture_window.h);
+  // desktopStatus then says why the desktop's input is out of reach.
+  bool ownWindowOnly = false;
+  CaptureStatus desktopStatus = CaptureStatus::Started;
 
   bool Started() const { return status == CaptureStatus::Started; }
 };

@@ -145,6 +145,11 @@ class X11InputCapture : public IInputCapture {
 };
 
 CaptureStatus X11InputCapture::Open(const CaptureRequest& request, Connection& connection) {
+  // A Wayland session's X server is Xwayland, and Xwayland before 23.1 has
+  // no XWAYLAND extension to tell itself by.
+  if (const char* session = std::getenv("XDG_SESSION_TYPE"); session && std::string_view(session) == "wayland") {
+    return CaptureStatus::Wayland;
+  }
   // Without $DISPLAY, XOpenDisplay would try a default display.
   if (!EnvironmentSet("DISPLAY")) {
     return EnvironmentSet("WAYLAND_DISPLAY") ? CaptureStatus::Wayland : CaptureStatus::NoDisplay;

@@ -59,6 +59,7 @@ class MainWindowFixture {
     options.settingsFolder = dir.path().toStdString();
     options.autostart = std::make_unique<FakeAutostart>();
     autostart = static_cast<FakeAutostart*>(options.autostart.get());
+    options.inputCapture = std::move(inputCapture);
     window = std::make_unique<CMainWnd>(std::move(options));
     ASSERT_NE(window->CreateMainWindow(), nullptr);
     if (minimized) {
@@ -83,6 +84,7 @@ class MainWindowFixture {
   std::shared_ptr<FakeTrayState> tray = std::make_shared<FakeTrayState>();
   std::unique_ptr<CMainWnd> window;
   FakeAutostart* autostart = nullptr;  // owned by the window
+  std::unique_ptr<IInputCapture> inputCapture;  // set before Open; null: the X11 capture
   int quitCode = -1;
 };
 

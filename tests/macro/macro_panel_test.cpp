@@ -1,16 +1,21 @@
 // The macro editor in a host window over a scratch library, recording
 // through the hook owner on the fake capture with a fake clock: what the
 // saved file holds, failures shown, the stop click never recorded (at every
-// scale), typed delays kept.
+// scale), typed delays kept; and where the desktop capture cannot start,
+// recording from the host window's own events with the editor saying so.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "dui/list.h"
 #include "dui/ui_driver.h"
 #include "dui_test_support.h"
+#include "macro/window_input_filter.h"
 #include "macro_panel_host.h"
 #include "profile/json_file.h"
 #include "profile/macro_library.h"
@@ -217,6 +222,102 @@ TEST_P(StopClickTest, StopClickAddsNoRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, StopClickTest, ::testing::Values(1.0, 1.5, 2.0));
+
+// The hook over the desktop capture (the fake) with the host window's own
+// events as its fallback, as the main window builds it; the window system
+// is played by events sent to the host's native window.
+class OwnWindowRecordingTest : public MacroPanelTest {
+ protected:
+  void SetUp() override {
+    Build(1.0);
+    auto capture = std::make_unique<FakeInputCapture>();
+    fake_ = capture.get();
+    panel_->SetInputHook(nullptr);
+    hook_ = std::make_unique<CDeviceHook>(CaptureWithWindowFallback(std::move(capture), host_->GetHWND()), nullptr);
+    panel_->SetInputHook(hook_.get());
+  }
+  QWindow* Window() { return host_->GetHWND()->windowHandle(); }
+  // A key the window system hands the window: KEYCODE is its xkb keycode.
+  void Type(bool down, uint32_t keycode, ulong stamp, bool repeat = false) {
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, keycode, 0, 0,
+                    QString(), repeat);
+    event.setTimestamp(stamp);
+    QCoreApplication::sendEvent(Window(), &event);
+    Deliver();
+  }
+  void Press(bool down, QPoint at, ulong stamp) {
+    const QPointF local(at);
+    QMouseEvent event(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local, local,
+                      Window()->mapToGlobal(local), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    event.setTimestamp(stamp);
+    QCoreApplication::sendEvent(Window(), &event);
+    Deliver();
+  }
+  CDuiString StatusText() {
+    CControlUI* status = ui_->Find("macro_capture_status");
+    return status && status->IsVisible() ? status->GetText() : CDuiString();
+  }
+
+  static constexpr uint32_t kXkbA = 38, kXkbB = 56, kXkbC = 54;
+};
+
+TEST_F(OwnWindowRecordingTest, KeysAndClicksInTheWindowAreRecordedWithTheirStampedDelays) {
+  ASSERT_TRUE(Click("macro_btn_name_add"));
+  fake_->FailNextStart(CaptureStatus::GrabRefused);
+  ASSERT_TRUE(Click("macro_btn_starredio"));
+  ASSERT_TRUE(panel_->IsRecording());
+  EXPECT_EQ(StatusText(), "Only keys and clicks in this window are recorded");
+  EXPECT_TRUE(owner_.messages.isEmpty()) << "a box would take the keys meant for the recording";
+  Type(true, kXkbA, 1000);
+  Type(true, kXkbA, 1030, true);  // auto-repeat
+  Type(false, kXkbA, 1300);
+  Type(true, kXkbB, 1340);
+  Type(false, kXkbB, 1360);
+  QPoint inList = host_->GetHWND()->mapFromGlobal(ScreenCentre("macro_action_list"));
+  Press(true, inList, 1400);
+  Press(false, inList, 1450);
+  ASSERT_TRUE(Click("macro_btn_stopredio"));
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"down:4:300", "up:4:40", "down:5:20", "up:5:40", "down:1:50", "up:1:0"}));
+  EXPECT_EQ(StatusText(), "");
+  // Once stopped, nothing the window gets is recorded.
+  Type(true, kXkbC, 1500);
+  Type(false, kXkbC, 1520);
+  Press(true, inList, 1600);
+  EXPECT_EQ(Saved().size(), 6u);
+  EXPECT_EQ(hook_->CaptureMode(), capture_mode::kOff);
+}
+
+TEST_F(OwnWindowRecordingTest, EveryReasonTheDesktopIsOutOfReachRecordsFromTheWindow) {
+  ASSERT_TRUE(Click("macro_btn_name_add"));
+  for (CaptureStatus why : {CaptureStatus::Wayland, CaptureStatus::NoDisplay, CaptureStatus::NoRawInput,
+                            CaptureStatus::GrabRefused}) {
+    SCOPED_TRACE(CaptureStatusText(why));
+    fake_->FailNextStart(why);
+    ASSERT_TRUE(Click("macro_btn_starredio"));
+    ASSERT_TRUE(panel_->IsRecording());
+    EXPECT_EQ(StatusText(), "Only keys and clicks in this window are recorded");
+    ASSERT_TRUE(Click("macro_btn_stopredio"));
+  }
+  // Where the desktop capture runs, the usual words.
+  ASSERT_TRUE(Click("macro_btn_starredio"));
+  EXPECT_TRUE(fake_->Running());
+  EXPECT_EQ(StatusText(), "Recording: keys and mouse buttons go into the macro");
+  Type(true, kXkbA, 10);  // typed into the window: the desktop capture tells it, not the window
+  ASSERT_TRUE(Click("macro_btn_stopredio"));
+  EXPECT_TRUE(Saved().empty());
+}
+
+TEST_F(OwnWindowRecordingTest, EndingTheCaptureStopsTheWindowsRecordingToo) {
+  ASSERT_TRUE(Click("macro_btn_name_add"));
+  fake_->FailNextStart(CaptureStatus::Wayland);
+  ASSERT_TRUE(Click("macro_btn_starredio"));
+  Type(true, kXkbA, 100);
+  panel_->EndCapture();  // the window was hidden
+  EXPECT_FALSE(panel_->IsRecording());
+  Type(false, kXkbA, 200);
+  EXPECT_EQ(Saved(), (std::vector<std::string>{"down:4:0"}));
+}
 
 }  // namespace
 }  // namespace zodez::test

@@ -2,11 +2,13 @@
 // its editor while xdotool types, and zodezctl reads the saved macro back.
 // Checked: exactly the keys typed with their measured gap, nothing captured
 // once the recording stopped, and minimising the window ends the capture
-// (and saves what was recorded).
+// (and saves what was recorded). With the keyboard held by another client
+// the editor records what is sent to its own window, and only that.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -50,6 +52,51 @@ std::vector<std::string> Keys(const Json::Value& macro) {
   for (const Json::Value& e : macro["events"]) keys.push_back(e["Action"].asString() + ":" + std::to_string(e["Button"].asInt()));
   return keys;
 }
+
+// The output of xdotool ARGS, or empty when it failed.
+std::string XdotoolOutput(const std::string& args) {
+  std::string out;
+  FILE* pipe = ::popen(("xdotool " + args).c_str(), "r");
+  if (!pipe) return out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  return ::pclose(pipe) == 0 ? out : std::string();
+}
+
+// Another client on the display: it holds the keyboard and has a window of
+// its own.
+class OtherClient {
+ public:
+  OtherClient() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 120, 80, 0, 0, 0);
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~OtherClient() {
+    if (display_) XCloseDisplay(display_);
+  }
+  OtherClient(const OtherClient&) = delete;
+  OtherClient& operator=(const OtherClient&) = delete;
+
+  bool GrabKeyboard() {
+    if (!display_) return false;
+    const int result =
+        XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XSync(display_, False);
+    return result == GrabSuccess;
+  }
+  void ReleaseKeyboard() {
+    XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+  }
+  std::string WindowId() const { return std::to_string(window_); }
+
+ private:
+  Display* display_ = nullptr;
+  Window window_ = 0;
+};
 
 TEST(MacroEndToEnd, RecordsWhatXdotoolTypesAndNothingElse) {
   if (auto why = testing::WhyNoPrivateX11Display()) GTEST_SKIP() << *why;
@@ -103,6 +150,58 @@ TEST(MacroEndToEnd, RecordsWhatXdotoolTypesAndNothingElse) {
 
   const Json::Value second = ShowMacro(sandbox, "macro_2");
   EXPECT_EQ(Keys(second), (std::vector<std::string>{"down:27", "up:27"})) << second.toStyledString();
+}
+
+// Another program holds the keyboard: the editor records from its own
+// window and says so. Keys typed into its window go in; keys taken by the
+// grab or typed into another window do not, nor does anything after the
+// stop.
+TEST(MacroEndToEnd, WithTheKeyboardHeldElsewhereOnlyKeysSentToTheWindowAreRecorded) {
+  if (auto why = testing::WhyNoPrivateX11Display()) GTEST_SKIP() << *why;
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (package xdotool)";
+  OtherClient other;
+  ASSERT_TRUE(other.GrabKeyboard());
+  AppSandbox sandbox;
+  const fs::path marks = sandbox.Root() / "marks";
+  fs::create_directories(marks);
+  const std::string m = marks.string();
+  const fs::path script = sandbox.Root() / "record.txt";
+  std::ofstream(script) << "wait-for mouse/macro_Op_tab 10000\n"
+                           "click mouse/macro_Op_tab\n"
+                           "click mouse/macro_btn_name_add\n"
+                           "click mouse/macro_btn_starredio\n"
+                           "expect mouse/macro_btn_stopredio visible\n"
+                           "expect mouse/macro_capture_status text \"Only keys and clicks in this window are recorded\"\n"
+                           "screenshot " + m + "/recording.png\n"
+                           "wait 3000\n"
+                           "click mouse/macro_btn_stopredio\n"
+                           "expect mouse/macro_btn_starredio visible\n"
+                           "screenshot " + m + "/stopped.png\n"
+                           "wait 1500\n"
+                           "quit\n";
+  const pid_t zodez = sandbox.Start({"--emulate", "mouse", "--ui-script", script.string()},
+                                    {{"DISPLAY", std::getenv("DISPLAY")}, {"QT_QPA_PLATFORM", "xcb"}});
+  ASSERT_TRUE(WaitForFile(marks / "recording.png", 30s)) << "the recording did not start";
+  std::string ours = XdotoolOutput("search --onlyvisible --pid " + std::to_string(zodez));
+  ours = ours.substr(0, ours.find('\n'));
+  ASSERT_FALSE(ours.empty()) << "the program's window was not found";
+  ASSERT_TRUE(Xdotool("key c"));  // taken by the grab
+  // The grab goes; the recording stays on the window's own keys.
+  other.ReleaseKeyboard();
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + ours + " keydown a sleep 0.3 keyup a"));
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + other.WindowId() + " key b"));  // another window
+  ASSERT_TRUE(WaitForFile(marks / "stopped.png", 10s));
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + ours + " key d"));  // after the stop
+  const auto exited = sandbox.Wait(zodez, 30s);
+  ASSERT_TRUE(exited.has_value());
+  EXPECT_EQ(exited->exitCode, 0) << exited->err;
+
+  const Json::Value macro = ShowMacro(sandbox, "macro_1");
+  ASSERT_EQ(Keys(macro), (std::vector<std::string>{"down:4", "up:4"})) << macro.toStyledString();
+  const long held = std::strtol(macro["events"][0]["Delay"].asCString(), nullptr, 10);
+  EXPECT_GE(held, 250);
+  EXPECT_LE(held, 700);
+  EXPECT_EQ(macro["events"][1]["Delay"].asString(), "0");
 }
 
 }  // namespace

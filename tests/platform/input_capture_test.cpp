@@ -124,16 +124,20 @@ TEST(X11CaptureWithoutServer, SaysWhyItCannotStart) {
   struct Case {
     const char* display;
     const char* wayland;
+    const char* session;  // XDG_SESSION_TYPE
     CaptureStatus status;
   } cases[] = {
-      {nullptr, nullptr, CaptureStatus::NoDisplay},
-      {nullptr, "wayland-0", CaptureStatus::Wayland},
-      {"", "", CaptureStatus::NoDisplay},
-      {":65000", nullptr, CaptureStatus::NoDisplay},  // no server there
+      {nullptr, nullptr, nullptr, CaptureStatus::NoDisplay},
+      {nullptr, "wayland-0", nullptr, CaptureStatus::Wayland},
+      {"", "", "x11", CaptureStatus::NoDisplay},
+      {":65000", nullptr, nullptr, CaptureStatus::NoDisplay},  // no server there
+      // A Wayland session's X server is Xwayland, whatever it answers.
+      {":65000", "wayland-0", "wayland", CaptureStatus::Wayland},
   };
   for (const Case& c : cases) {
     ScopedEnv display("DISPLAY", c.display);
     ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+    ScopedEnv session("XDG_SESSION_TYPE", c.session);
     auto capture = CreateX11InputCapture();
     bool called = false;
     const CaptureResult result =
