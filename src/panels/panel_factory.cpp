@@ -34,8 +34,8 @@ CControlUI* CreatePanelTree(const CDuiString& className, IDialogBuilderCallback*
                      : className == "ShootKeySetControlUI" ? "XML/CustomControlXML/ShootControl.xml"
                      : className == "KeySetControlUI"      ? "XML/CustomControlXML/KeySetControl.xml"
                      : className == "LightSetControlUI"    ? "XML/CustomControlXML/LightControl.xml"
-                     : className == "Voice6533ControlUI"   ? "XML/CustomControlXML/Voice6533Control.xml"
-                     : className == "MagicControlUI"       ? "XML/CustomControlXML/MagicControl.xml"
+                     : className == "Voice6533SetControlUI" ? "XML/CustomControlXML/Voice6533Control.xml"
+                     : className == "MagicSetControlUI"     ? "XML/CustomControlXML/MagicControl.xml"
                                                            : nullptr;
   if (!file) return nullptr;
   CDialogBuilder builder;

@@ -246,12 +246,12 @@ TEST_F(HeadsetPageTest, PerLightListAndRestoredDefaultsReachTheHub) {
   const uint8_t effect = lighting::BrightnessOf(page_->Profile().CurrentLightSettings().brightness);
   EXPECT_TRUE(LightsHold(5, 0, 0, HubLightValue(255, effect)));  // the effect's own
 
-  const uint64_t writes = page_->RecordWrites();
   page_->RestoreDefaults();
   const LightSettings defaults = page_->Profile().CurrentLightSettings();
-  ASSERT_TRUE(test::WaitFor([&] { return page_->RecordWrites() > writes; }));
-  EXPECT_EQ(Record()[1], defaults.mode);
-  EXPECT_EQ(Record()[3], 4 - defaults.speed);
+  // The re-apply's own record write may still be on its way: wait for the
+  // record to hold the defaults, not for any write.
+  EXPECT_TRUE(test::WaitFor([&] { return Record()[1] == defaults.mode && Record()[3] == 4 - defaults.speed; }))
+      << "record mode " << int(Record()[1]) << ", speed byte " << int(Record()[3]);
   EXPECT_TRUE(page_->Profile().ReadLightList().empty());
   EXPECT_EQ(page_->GetLightSettings(), defaults);
 }
