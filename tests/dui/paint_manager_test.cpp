@@ -186,5 +186,49 @@ TEST(PaintManager, PaintsOnlyWhatIsAskedAndCountsPaints) {
   EXPECT_EQ(tree.manager.PaintCount(), 1);
 }
 
+// A repaint of part of the window must leave exactly what a whole paint
+// leaves: rounded clips and borders are skipped only where the part misses
+// them. Each part is first filled with a colour no control uses.
+TEST(PaintManager, APartRepaintedLooksAsAfterAWholePaint) {
+  // The window paints its whole background, as the main window does.
+  BuiltTree tree("<HorizontalLayout bkcolor='#FF101010'>"
+                 "<VerticalLayout bkcolor='#FF203040' bordersize='2' bordercolor='#FFE0E0E0' borderround='12,12'"
+                 " inset='10,10,10,10'>"
+                 "<Control name='spot' bkcolor='#A02FB4A0' bordersize='2' bordercolor='#FF16191E' borderround='8,8'/>"
+                 "</VerticalLayout></HorizontalLayout>",
+                 {80, 60});
+  const auto paint = [&tree](QImage& image, const RECT& rc) {
+    QPainter painter(&image);
+    painter.setClipRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    tree.manager.Paint(painter, rc);
+  };
+  QImage whole(80, 60, QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::black);
+  paint(whole, {0, 0, 80, 60});
+
+  const struct {
+    const char* what;
+    RECT part;
+  } parts[] = {
+      {"inside the spot", {30, 25, 40, 32}},
+      {"a corner of the spot", {8, 8, 16, 16}},
+      {"the spot's top edge", {30, 9, 40, 13}},
+      {"the panel's corner", {0, 0, 6, 6}},
+      {"the panel's edge band", {30, 57, 40, 60}},
+      {"between panel edge and spot", {30, 2, 40, 10}},
+      {"everything", {0, 0, 80, 60}},
+  };
+  for (const auto& c : parts) {
+    QImage image = whole.copy();
+    {
+      QPainter fill(&image);
+      fill.fillRect(QRect(c.part.left, c.part.top, c.part.right - c.part.left, c.part.bottom - c.part.top),
+                    Qt::magenta);
+    }
+    paint(image, c.part);
+    EXPECT_TRUE(image == whole) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zodez
