@@ -203,7 +203,7 @@ class CHalvorenKeyboardDevice : public CHalvorenUSBDevice, public IProfilePanelO
   std::unique_ptr<lighting::LightStreamWorker> m_stream;
   bool m_streamLost = false;
 
-  std::shared_ptr<class KeyboardMacroGlue> m_macroGlue;
+  std::shared_ptr<class PageMacroGlue> m_macroGlue;
 };
 
 }  // namespace zodez

@@ -1,10 +1,8 @@
 // The keyboard page's macro editor: the library lives in the keyboard's
 // profile folder; a change of the library writes the macro area again.
-#include <QFileDialog>
-
 #include "macro/device_hook.h"
 #include "macro/macro_control_ui.h"
-#include "macro/macro_panel_registration.h"
+#include "pages/page_macro_glue.h"
 #include "pages/keyboard_device.h"
 #include "platform/app_paths.h"
 #include "platform/log.h"
@@ -12,42 +10,9 @@
 
 namespace zodez {
 
-// What the macro editor asks of the keyboard page.
-class KeyboardMacroGlue : public IMacroPanelOwner {
- public:
-  explicit KeyboardMacroGlue(CHalvorenKeyboardDevice& page) : m_page(page) {}
-
-  void ShowMessage(const CDuiString& text, bool textIsKey) override { ShowMacroMessageBox(text, textIsKey, false); }
-  bool Confirm(const CDuiString& textKey) override { return ShowMacroMessageBox(textKey, true, true); }
-  void MacroLibraryChanged() override { m_page.WriteMacros(); }
-  void MacroRecordingChanged(bool recording) override {
-    LogTrace("macro", recording ? "recording started" : "recording stopped");
-  }
-  std::filesystem::path ChooseMacroFile(bool save) override {
-    const QString filter = "Macro Files(*.mac)";
-    const QString path = save ? QFileDialog::getSaveFileName(nullptr, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
-    if (path.isEmpty()) return {};
-    std::filesystem::path chosen = path.toStdString();
-    if (save && chosen.extension().empty()) chosen += ".mac";
-    return chosen;
-  }
-  CWindowWnd* MenuWindow() override { return m_page.GetMainWindow(); }
-
-  CMacroControlUI* panel = nullptr;
-
- private:
-  CHalvorenKeyboardDevice& m_page;
-};
-
 void CHalvorenKeyboardDevice::InitMacroPanel() {
-  m_macroGlue = std::make_shared<KeyboardMacroGlue>(*this);
-  auto* panel = dynamic_cast<CMacroControlUI*>(FindInPage("MacroControlItem"));
-  m_macroGlue->panel = panel;
-  if (!panel) return;
-  panel->SetOwner(m_macroGlue.get());
-  panel->SetMacroFolder(AppPaths::Current().KindFolder(DeviceKindFolder::Keyboard));
-  panel->LoadMacroLibrary();
+  m_macroGlue = std::make_shared<PageMacroGlue>([this] { WriteMacros(); }, [this] { return GetMainWindow(); });
+  m_macroGlue->Attach(FindInPage("MacroControlItem"), AppPaths::Current().KindFolder(DeviceKindFolder::Keyboard));
 }
 
 void CHalvorenKeyboardDevice::SetInputHook(IInputHook* hook) {

@@ -194,7 +194,7 @@ class CHalvorenZodezDevice : public CHalvorenUSBDevice, public IProfilePanelOwne
   CShootControlUI* m_shootPanel = nullptr;
   std::unordered_map<std::string, CControlUI*> m_controls;
   // zodez_device_macros.cpp: the macro editor and what it asks of the page.
-  std::shared_ptr<class MacroPanelGlue> m_macroGlue;
+  std::shared_ptr<class PageMacroGlue> m_macroGlue;
 };
 
 }  // namespace zodez

@@ -1,57 +1,20 @@
-#include <QFileDialog>
-
 #include "macro/device_hook.h"
 #include "macro/macro_control_ui.h"
-#include "macro/macro_panel_registration.h"
+#include "pages/page_macro_glue.h"
 #include "pages/zodez_device.h"
 #include "platform/app_paths.h"
 #include "platform/log.h"
 
 namespace zodez {
 
-// What the macro editor asks of the mouse page.
-class MacroPanelGlue : public IMacroPanelOwner {
- public:
-  explicit MacroPanelGlue(CHalvorenZodezDevice& page) : m_page(page) {}
-
-  void ShowMessage(const CDuiString& text, bool textIsKey) override { ShowMacroMessageBox(text, textIsKey, false); }
-  bool Confirm(const CDuiString& textKey) override { return ShowMacroMessageBox(textKey, true, true); }
-  void MacroLibraryChanged() override { m_page.WriteMacros(); }
-  void MacroRecordingChanged(bool recording) override {
-    // The profile panel takes no action while recording (it asks
-    // MacroRecording); the key panel's names follow the library.
-    LogTrace("macro", recording ? "recording started" : "recording stopped");
-  }
-  std::filesystem::path ChooseMacroFile(bool save) override {
-    const QString filter = "Macro Files(*.mac)";
-    const QString path = save ? QFileDialog::getSaveFileName(nullptr, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
-    if (path.isEmpty()) return {};
-    std::filesystem::path chosen = path.toStdString();
-    if (save && chosen.extension().empty()) chosen += ".mac";
-    return chosen;
-  }
-  CWindowWnd* MenuWindow() override { return m_page.GetMainWindow(); }
-
-  CMacroControlUI* panel = nullptr;
-
- private:
-  CHalvorenZodezDevice& m_page;
-};
-
-void CHalvorenZodezDevice::InitMacroPanel() {
-  m_macroGlue = std::make_shared<MacroPanelGlue>(*this);
-  auto* panel = dynamic_cast<CMacroControlUI*>(FindInPage("MacroControlItem"));
-  m_macroGlue->panel = panel;
-  if (!panel) return;
-  panel->SetOwner(m_macroGlue.get());
-  panel->SetMacroFolder(AppPaths::Current().KindFolder(DeviceKindFolder::Zodez));
-  panel->LoadMacroLibrary();
-}
-
 bool CHalvorenZodezDevice::OnMacroNotify(TNotifyUI& /*msg*/) {
   // The editor handles its own controls' notifications.
   return false;
+}
+
+void CHalvorenZodezDevice::InitMacroPanel() {
+  m_macroGlue = std::make_shared<PageMacroGlue>([this] { WriteMacros(); }, [this] { return GetMainWindow(); });
+  m_macroGlue->Attach(FindInPage("MacroControlItem"), AppPaths::Current().KindFolder(DeviceKindFolder::Zodez));
 }
 
 void CHalvorenZodezDevice::SetInputHook(IInputHook* hook) {
