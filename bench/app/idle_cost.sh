@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
-# bench/app/idle_cost.sh ZODEZ [SECONDS]: the idle cost of the application
-# with the emulated mouse and pad connected and its window hidden: context
+# bench/app/idle_cost.sh ZODEZ [SECONDS] [DEVICES] [STEPS]: the idle cost of
+# the application with emulated DEVICES (default mouse,pad) connected and its
+# window hidden, after the ui-script STEPS (e.g. picking a lighting mode;
+# one step a line) have run on the shown window: context
 # switches (voluntary and involuntary, summed over every thread) and CPU
 # time over SECONDS (default 10), measured from /proc after the devices
 # have been handled. Runs offscreen in a private XDG sandbox.
 set -euo pipefail
 zodez=$1
 seconds=${2:-10}
+devices=${3:-mouse,pad}
+steps=${4:-}
 sandbox=$(mktemp -d)
 trap 'rm -rf "$sandbox"' EXIT
 mkdir -p "$sandbox/run" && chmod 700 "$sandbox/run"
 cat > "$sandbox/idle.txt" <<SCRIPT
-wait-for mouse/device_key_panel 5000
+wait-for ${devices%%,*}/device_key_panel 5000
+wait 800
+$steps
 click closebtn
 wait $(( (seconds + 8) * 1000 ))
 quit
 SCRIPT
 env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$sandbox/run" XDG_CONFIG_HOME="$sandbox/config" \
   XDG_DATA_HOME="$sandbox/data" HOME="$sandbox" \
-  "$zodez" --emulate mouse,pad --ui-script "$sandbox/idle.txt" >/dev/null 2>&1 &
+  "$zodez" --emulate "$devices" --ui-script "$sandbox/idle.txt" >/dev/null 2>&1 &
 pid=$!
-sleep 4  # start-up, first scan, the 500 ms connection reads
+sleep 5  # start-up, first scan, the 500 ms connection reads, the steps
 
 sample() {  # prints: voluntary involuntary cpu_ticks threads
   local vol=0 invol=0 n=0
