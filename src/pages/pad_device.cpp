@@ -1,5 +1,6 @@
 #include "pages/pad_device.h"
 
+#include "pages/kind_profile.h"
 #include "pages/page_message_box.h"
 #include "panels/device_profile_ui.h"
 #include "platform/app_paths.h"
@@ -59,14 +60,7 @@ void CHalvorenZodezPadDevice::OnPageNotify(TNotifyUI& msg) {
 }
 
 void CHalvorenZodezPadDevice::BuildProfilePaths() {
-  const AppPaths& paths = AppPaths::Current();
-  const std::filesystem::path defaults = paths.DefaultDocument(DeviceKindFolder::ZodezPad);
-  m_profiles.emplace(paths.KindFolder(DeviceKindFolder::ZodezPad), defaults, profile_kind::kMousePad);
-  if (m_profiles->Init() == ProfileResult::kWriteFailed) LogTrace(kTrace, "the profile list could not be written");
-  m_profile.SetDefaultDocumentPath(defaults);
-  m_profile.SetProfilePath(m_profiles->SelectedProfilePath());
-  m_profile.SetLightLibraryPath(paths.KindFolder(DeviceKindFolder::ZodezPad));
-  m_profile.SetDeviceIndex(0);
+  SelectKindProfile(DeviceKindFolder::ZodezPad, profile_kind::kMousePad, m_profiles, m_profile);
 }
 
 CDuiString CHalvorenZodezPadDevice::GetProfilePath() const {

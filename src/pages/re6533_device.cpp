@@ -1,5 +1,6 @@
 #include "pages/re6533_device.h"
 
+#include "pages/kind_profile.h"
 #include "pages/page_message_box.h"
 #include "panels/device_profile_ui.h"
 #include "platform/app_paths.h"
@@ -97,14 +98,7 @@ bool CHalvorenRE6533Device::HandleProfileButtons(TNotifyUI& msg) {
 }
 
 void CHalvorenRE6533Device::BuildProfilePaths() {
-  const AppPaths& paths = AppPaths::Current();
-  const std::filesystem::path defaults = paths.DefaultDocument(DeviceKindFolder::HD);
-  m_profiles.emplace(paths.KindFolder(DeviceKindFolder::HD), defaults, profile_kind::kHeadset);
-  if (m_profiles->Init() == ProfileResult::kWriteFailed) LogTrace(kTrace, "the profile list could not be written");
-  m_profile.SetDefaultDocumentPath(defaults);
-  m_profile.SetProfilePath(m_profiles->SelectedProfilePath());
-  m_profile.SetLightLibraryPath(paths.KindFolder(DeviceKindFolder::HD));
-  m_profile.SetDeviceIndex(0);
+  SelectKindProfile(DeviceKindFolder::HD, profile_kind::kHeadset, m_profiles, m_profile);
 }
 
 CDuiString CHalvorenRE6533Device::GetProfilePath() const {
