@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,10 @@ class AudioControl {
   // Failed). A blocking ALSA ioctl cannot be cut short, so the ALSA backend
   // keeps the default.
   virtual void Abort() {}
+  // Called on the backend's own thread when what GetSupportFeature or
+  // FeatureUnavailableReason answer may have changed (a sound server gone
+  // or back); the caller asks again. Set it before Start.
+  virtual void SetFeaturesChangedListener(std::function<void()> /*listener*/) {}
 };
 
 // The ALSA backend on the machine's sound cards.
