@@ -11,6 +11,7 @@ function(zodez_find_dependencies)
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11 xi xtst)
   pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET GLOBAL alsa)
   pkg_check_modules(GIO REQUIRED IMPORTED_TARGET GLOBAL gio-2.0)
+  pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET GLOBAL libpipewire-0.3)
   find_package(Threads REQUIRED)
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg DBus)
   if(ZODEZ_TESTS)
@@ -70,14 +71,16 @@ function(zodez_executable name)
   zodez_target_flags(${name})
 endfunction()
 
-# zodez_gtest(NAME SOURCES... LIBS... [THREADED] [X11]): a GoogleTest binary
+# zodez_gtest(NAME SOURCES... LIBS... [THREADED] [X11] [PIPEWIRE]): a GoogleTest binary
 # whose tests are registered with CTest. THREADED ones also run under
 # ThreadSanitizer (label "threaded"); the target "threaded_tests" builds just
 # those. X11 ones need a private X server (label "x11" instead, Qt on xcb):
 # the plain runs leave them out and scripts/test.sh runs them under xvfb-run,
 # with ZODEZ_X11_TESTS=1 telling them the display is theirs to grab and type on.
+# PIPEWIRE ones need a private PipeWire session (label "pipewire" instead):
+# scripts/test.sh runs them inside scripts/pipewire-session.sh.
 function(zodez_gtest name)
-  cmake_parse_arguments(ARG "THREADED;X11" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED;X11;PIPEWIRE" "" "SOURCES;LIBS" ${ARGN})
   # The ThreadSanitizer build runs only the threaded tests. The others still
   # get their target (outside "all", never built or registered there), so a
   # tests folder may add properties to it without asking which build it is.
@@ -112,6 +115,9 @@ function(zodez_gtest name)
   if(ARG_X11)
     set(labels x11)
     set(qpa xcb)
+  endif()
+  if(ARG_PIPEWIRE)
+    set(labels pipewire)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 120

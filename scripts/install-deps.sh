@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-xserver-utils fonts-noto-core fonts-noto-cjk
   desktop-file-utils appstream
+  libpipewire-0.3-dev pipewire pipewire-bin wireplumber swh-plugins dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

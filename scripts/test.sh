@@ -3,12 +3,13 @@
 # tests that need a real X server under Xvfb, the suite under
 # AddressSanitizer+UBSan, the threaded tests under ThreadSanitizer, and a
 # short run of every fuzz target.
-# ZODEZ_TEST_STAGES picks stages (default: "release x11 asan tsan fuzz").
+# ZODEZ_TEST_STAGES picks stages (default: "release x11 pipewire asan tsan fuzz").
+# Tests labelled pipewire run inside a private PipeWire session.
 # Tests labelled x11 grab the keyboard and type: they run only on a private
 # Xvfb display that this script starts, never on the desktop's own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-stages=${ZODEZ_TEST_STAGES:-release x11 asan tsan fuzz}
+stages=${ZODEZ_TEST_STAGES:-release x11 pipewire asan tsan fuzz}
 fuzz_seconds=${ZODEZ_FUZZ_SECONDS:-20}
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
@@ -32,7 +33,7 @@ for s in $stages; do
     release)
       stage "build and test"
       scripts/build.sh build/release -DZODEZ_WERROR=ON
-      ctest --test-dir build/release --output-on-failure -j "$jobs" -LE x11
+      ctest --test-dir build/release --output-on-failure -j "$jobs" -LE "x11|pipewire"
       ;;
     x11)
       stage "tests on a real X server (Xvfb)"
@@ -40,13 +41,19 @@ for s in $stages; do
       # One at a time: they share the server's keyboard and focus.
       on_xvfb --test-dir build/release --output-on-failure -L x11
       ;;
+    pipewire)
+      stage "tests in a private PipeWire session"
+      scripts/build.sh build/release -DZODEZ_WERROR=ON
+      # One at a time: they share the session's server and stand-in nodes.
+      scripts/pipewire-session.sh ctest --test-dir build/release --output-on-failure -L pipewire
+      ;;
     asan)
       stage "AddressSanitizer + UBSan"
       ZODEZ_BUILD_TARGET=all scripts/build.sh build/asan -DZODEZ_WERROR=ON \
         -DZODEZ_SANITIZE=address,undefined -DZODEZ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
-        ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE x11
+        ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "x11|pipewire"
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
         on_xvfb --test-dir build/asan --output-on-failure -L x11
