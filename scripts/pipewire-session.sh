@@ -101,7 +101,7 @@ context.objects = [
             node.name        = zodez-test.headset-source
             node.description = "Stand-in headset (microphone)"
             media.class      = Audio/Source
-            audio.position   = [ MONO ]
+            audio.position   = [ FL FR ]
             device.vendor.id  = "@VENDOR@"
             device.product.id = "@PRODUCT@"
             priority.session = 2000
@@ -141,7 +141,7 @@ fi
 # WirePlumber 0.4 wants a session bus even with its D-Bus users disabled:
 # a private one, ended with it.
 if command -v dbus-run-session >/dev/null; then
-  dbus-run-session -- wireplumber >"$log.wireplumber" 2>&1 &
+  dbus-run-session -- env ${ZODEZ_WIREPLUMBER_DEBUG:+WIREPLUMBER_DEBUG=$ZODEZ_WIREPLUMBER_DEBUG} wireplumber >"$log.wireplumber" 2>&1 &
   session_bus_pid=$!
 else
   wireplumber >"$log.wireplumber" 2>&1 &

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include "platform/atomic_file.h"
@@ -60,6 +61,18 @@ struct FilterSlot {
   uint32_t nodeId = SPA_ID_INVALID;
 };
 
+class PipeWireAudioEffects;
+
+// A node or device bound for its full properties: the registry's global
+// properties leave out the USB ids.
+struct WatchedObject {
+  PipeWireAudioEffects* owner = nullptr;
+  uint32_t id = 0;
+  bool device = false;
+  pw_proxy* proxy = nullptr;
+  spa_hook listener{};
+};
+
 class PipeWireAudioEffects : public AudioEffects {
  public:
   explicit PipeWireAudioEffects(PipeWireEffectsOptions options) : options_(std::move(options)) {
@@ -93,6 +106,8 @@ class PipeWireAudioEffects : public AudioEffects {
                        const spa_dict* props);
   static void OnGlobalRemove(void* data, uint32_t id);
   static void OnModuleDestroy(void* data);
+  static void OnNodeInfo(void* data, const pw_node_info* info);
+  static void OnDeviceInfo(void* data, const pw_device_info* info);
 
  private:
   class Lock {
@@ -111,6 +126,11 @@ class PipeWireAudioEffects : public AudioEffects {
   void Disconnect();
   void ServerGone();
   bool RoundTrip();
+  template <typename Done>
+  bool WaitUntil(Done done);
+  void Watch(uint32_t id, bool device);
+  void Unwatch(uint32_t id);
+  void PropsChanged(const WatchedObject& object, const spa_dict* props);
   void ArmRetry();
 
   // Filters (loop locked).
@@ -139,6 +159,8 @@ class PipeWireAudioEffects : public AudioEffects {
   static void OnNotifyEvent(void* data, uint64_t count);
 
   PipeWireEffectsOptions options_;
+  // Marks the filters this backend loads (process and backend).
+  const std::string owner_ = std::to_string(getpid()) + "/" + std::to_string(reinterpret_cast<uintptr_t>(this));
   std::function<void()> listener_;
   std::atomic<bool> aborted_{false};
 
@@ -149,7 +171,10 @@ class PipeWireAudioEffects : public AudioEffects {
   pw_registry* registry_ = nullptr;
   spa_hook registryListener_{};
   bool synced_ = false;
+  // The first sync lists the globals, the second their bound properties.
   int initialSeq_ = -1;
+  bool bindingSync_ = false;
+  std::map<uint32_t, std::unique_ptr<WatchedObject>> watched_;
   int doneSeq_ = -1;
   bool connectionLost_ = false;
   std::string serverReason_ = "no PipeWire sound server is running";
@@ -192,6 +217,20 @@ const pw_registry_events kRegistryEvents = [] {
   return events;
 }();
 
+const pw_node_events kNodeEvents = [] {
+  pw_node_events events{};
+  events.version = PW_VERSION_NODE_EVENTS;
+  events.info = &PipeWireAudioEffects::OnNodeInfo;
+  return events;
+}();
+
+const pw_device_events kDeviceEvents = [] {
+  pw_device_events events{};
+  events.version = PW_VERSION_DEVICE_EVENTS;
+  events.info = &PipeWireAudioEffects::OnDeviceInfo;
+  return events;
+}();
+
 const pw_impl_module_events kModuleEvents = [] {
   pw_impl_module_events events{};
   events.version = PW_VERSION_IMPL_MODULE_EVENTS;
@@ -229,7 +268,7 @@ AudioResult PipeWireAudioEffects::Start() {
   notifiedFeatures_ = 0;
   notifiedReasons_ = Reason(audio_feature::kEqualizer) + "\n" + Reason(audio_feature::kVoiceChanger);
   TryConnect();
-  if (core_ != nullptr) RoundTrip();
+  WaitUntil([this] { return synced_; });
   return AudioResult::Ok;
 }
 
@@ -281,6 +320,7 @@ void PipeWireAudioEffects::TryConnect() {
   pw_core_add_listener(core_, &coreListener_, &kCoreEvents, this);
   registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
   pw_registry_add_listener(registry_, &registryListener_, &kRegistryEvents, this);
+  bindingSync_ = false;
   initialSeq_ = pw_core_sync(core_, PW_ID_CORE, 0);
 }
 
@@ -289,6 +329,7 @@ void PipeWireAudioEffects::Disconnect() {
     Unbind(*slot);
     Unload(*slot);
   }
+  while (!watched_.empty()) Unwatch(watched_.begin()->first);
   if (registry_ != nullptr) {
     spa_hook_remove(&registryListener_);
     pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
@@ -320,18 +361,24 @@ void PipeWireAudioEffects::ArmRetry() {
   pw_loop_update_timer(pw_thread_loop_get_loop(loop_), retryTimer_, &value, nullptr, false);
 }
 
-bool PipeWireAudioEffects::RoundTrip() {
-  if (core_ == nullptr || pw_thread_loop_in_thread(loop_)) return core_ != nullptr;
-  const int seq = pw_core_sync(core_, PW_ID_CORE, 0);
+// Waits, loop locked, until done() holds, the connection is lost, Abort is
+// called or the call's time is up; answers done().
+template <typename Done>
+bool PipeWireAudioEffects::WaitUntil(Done done) {
+  if (pw_thread_loop_in_thread(loop_)) return done();
   const auto deadline = std::chrono::steady_clock::now() + kCallTimeout;
   aborted_ = false;
-  while (core_ != nullptr && !connectionLost_ && doneSeq_ < seq && !aborted_) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::seconds(0)) return false;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-    pw_thread_loop_timed_wait(loop_, static_cast<int>((ms + 999) / 1000));
+  while (core_ != nullptr && !connectionLost_ && !done() && !aborted_) {
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    pw_thread_loop_timed_wait(loop_, 1);
   }
-  return core_ != nullptr && doneSeq_ >= seq;
+  return done();
+}
+
+bool PipeWireAudioEffects::RoundTrip() {
+  if (core_ == nullptr) return false;
+  const int seq = pw_core_sync(core_, PW_ID_CORE, 0);
+  return WaitUntil([this, seq] { return core_ != nullptr && !connectionLost_ && doneSeq_ >= seq; });
 }
 
 void PipeWireAudioEffects::OnCoreDone(void* data, uint32_t id, int seq) {
@@ -339,8 +386,13 @@ void PipeWireAudioEffects::OnCoreDone(void* data, uint32_t id, int seq) {
   if (id != PW_ID_CORE) return;
   self->doneSeq_ = seq;
   if (seq == self->initialSeq_ && !self->synced_) {
-    self->synced_ = true;
-    self->Reconcile();
+    if (!self->bindingSync_) {
+      self->bindingSync_ = true;
+      self->initialSeq_ = pw_core_sync(self->core_, PW_ID_CORE, 0);
+    } else {
+      self->synced_ = true;
+      self->Reconcile();
+    }
   }
   pw_thread_loop_signal(self->loop_, false);
 }
@@ -376,24 +428,62 @@ void PipeWireAudioEffects::OnRetry(void* data, uint64_t) {
 }
 
 void PipeWireAudioEffects::OnGlobal(void* data, uint32_t id, uint32_t, const char* type, uint32_t,
-                                    const spa_dict* props) {
+                                    const spa_dict*) {
   auto* self = static_cast<PipeWireAudioEffects*>(data);
-  if (spa_streq(type, PW_TYPE_INTERFACE_Device)) {
-    self->graph_.AddDevice(id, ToProps(props));
-  } else if (spa_streq(type, PW_TYPE_INTERFACE_Node)) {
-    self->graph_.AddNode(id, ToProps(props));
-  } else {
-    return;
-  }
-  if (self->synced_) self->Reconcile();
+  if (spa_streq(type, PW_TYPE_INTERFACE_Device)) self->Watch(id, true);
+  if (spa_streq(type, PW_TYPE_INTERFACE_Node)) self->Watch(id, false);
 }
 
 void PipeWireAudioEffects::OnGlobalRemove(void* data, uint32_t id) {
   auto* self = static_cast<PipeWireAudioEffects*>(data);
+  self->Unwatch(id);
   if (!self->graph_.Remove(id)) return;
   for (FilterSlot* slot : {&self->eq_, &self->voice_})
     if (slot->nodeId == id) self->Unbind(*slot);
   if (self->synced_) self->Reconcile();
+}
+
+void PipeWireAudioEffects::Watch(uint32_t id, bool device) {
+  auto object = std::make_unique<WatchedObject>();
+  object->owner = this;
+  object->id = id;
+  object->device = device;
+  object->proxy = static_cast<pw_proxy*>(pw_registry_bind(registry_, id, device ? PW_TYPE_INTERFACE_Device : PW_TYPE_INTERFACE_Node,
+                                                          device ? PW_VERSION_DEVICE : PW_VERSION_NODE, 0));
+  if (object->proxy == nullptr) return;
+  if (device)
+    pw_device_add_listener(reinterpret_cast<pw_device*>(object->proxy), &object->listener, &kDeviceEvents, object.get());
+  else
+    pw_node_add_listener(reinterpret_cast<pw_node*>(object->proxy), &object->listener, &kNodeEvents, object.get());
+  // Its entry in the graph waits for the full properties: the global ones
+  // cannot tell our own filter's node from another client's.
+  watched_[id] = std::move(object);
+}
+
+void PipeWireAudioEffects::Unwatch(uint32_t id) {
+  const auto it = watched_.find(id);
+  if (it == watched_.end()) return;
+  spa_hook_remove(&it->second->listener);
+  pw_proxy_destroy(it->second->proxy);
+  watched_.erase(it);
+}
+
+void PipeWireAudioEffects::PropsChanged(const WatchedObject& object, const spa_dict* props) {
+  if (object.device)
+    graph_.AddDevice(object.id, ToProps(props));
+  else
+    graph_.AddNode(object.id, ToProps(props));
+  if (synced_) Reconcile();
+}
+
+void PipeWireAudioEffects::OnNodeInfo(void* data, const pw_node_info* info) {
+  const auto* object = static_cast<WatchedObject*>(data);
+  if ((info->change_mask & PW_NODE_CHANGE_MASK_PROPS) != 0) object->owner->PropsChanged(*object, info->props);
+}
+
+void PipeWireAudioEffects::OnDeviceInfo(void* data, const pw_device_info* info) {
+  const auto* object = static_cast<WatchedObject*>(data);
+  if ((info->change_mask & PW_DEVICE_CHANGE_MASK_PROPS) != 0) object->owner->PropsChanged(*object, info->props);
 }
 
 // ---- filters ----
@@ -405,8 +495,8 @@ std::string PipeWireAudioEffects::HeadsetNode(const FilterSlot& slot) const {
 bool PipeWireAudioEffects::OwnedByUs(uint32_t nodeId) const {
   const PipeWireProps* props = graph_.NodeProps(nodeId);
   if (props == nullptr) return false;
-  const auto pid = props->find(PW_KEY_APP_PROCESS_ID);
-  return pid != props->end() && pid->second == std::to_string(getpid());
+  const auto owner = props->find(kOwnerProp);
+  return owner != props->end() && owner->second == owner_;
 }
 
 void PipeWireAudioEffects::Reconcile() {
@@ -471,8 +561,8 @@ FilterControls PipeWireAudioEffects::ControlsOf(const FilterSlot& slot) const {
 }
 
 std::string PipeWireAudioEffects::ModuleArgs(const FilterSlot& slot, const std::string& target) const {
-  if (&slot == &voice_) return VoiceModuleArgs(target, *plugins_, voiceType_);
-  return EqualizerModuleArgs(target, eqEnabled_ ? eqBands_ : AudioEqCurve{});
+  if (&slot == &voice_) return VoiceModuleArgs(target, *plugins_, voiceType_, owner_);
+  return EqualizerModuleArgs(target, eqEnabled_ ? eqBands_ : AudioEqCurve{}, owner_);
 }
 
 void PipeWireAudioEffects::PushControls(FilterSlot& slot) {
@@ -507,9 +597,9 @@ void PipeWireAudioEffects::UpdateDropIn() {
   // Only filters whose headset node is known: without a target the server
   // would route them to whatever device it likes.
   const std::string sink = eq_.module != nullptr ? eq_.target : HeadsetNode(eq_);
-  if (!sink.empty()) modules.push_back(EqualizerModuleArgs(sink, eqEnabled_ ? eqBands_ : AudioEqCurve{}));
+  if (!sink.empty()) modules.push_back(EqualizerModuleArgs(sink, eqEnabled_ ? eqBands_ : AudioEqCurve{}, kKeptOwner));
   const std::string source = voice_.module != nullptr ? voice_.target : HeadsetNode(voice_);
-  if (voiceEnabled_ && plugins_ && !source.empty()) modules.push_back(VoiceModuleArgs(source, *plugins_, voiceType_));
+  if (voiceEnabled_ && plugins_ && !source.empty()) modules.push_back(VoiceModuleArgs(source, *plugins_, voiceType_, kKeptOwner));
   const std::string text = DropInText(modules);
   std::error_code error;
   std::filesystem::create_directories(options_.dropInFolder, error);

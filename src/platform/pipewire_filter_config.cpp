@@ -80,7 +80,7 @@ std::string QuoteSpaJson(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string EqualizerModuleArgs(std::string_view target, const AudioEqCurve& bands) {
+std::string EqualizerModuleArgs(std::string_view target, const AudioEqCurve& bands, std::string_view owner) {
   const FilterControls controls = EqualizerControls(bands);
   std::ostringstream args;
   args << "{\n  node.description = \"Zodez headset equaliser\"\n  media.name = \"Zodez headset equaliser\"\n"
@@ -95,15 +95,16 @@ std::string EqualizerModuleArgs(std::string_view target, const AudioEqCurve& ban
   for (int i = 0; i + 1 < kAudioEqBands; ++i)
     args << "      { output = \"" << BandName(i) << ":Out\" input = \"" << BandName(i + 1) << ":In\" }\n";
   args << "    ]\n  }\n  audio.channels = 2\n  audio.position = [ FL FR ]\n"
-       << "  capture.props = {\n    node.name = " << QuoteSpaJson(kEqualizerNodeName)
-       << "\n    media.class = Audio/Sink\n  }\n"
-       << "  playback.props = {\n    node.name = " << QuoteSpaJson(kEqualizerOutputNodeName)
+       << "  capture.props = {\n    node.name = " << QuoteSpaJson(kEqualizerNodeName) << "\n    " << kOwnerProp
+       << " = " << QuoteSpaJson(owner) << "\n    media.class = Audio/Sink\n  }\n"
+       << "  playback.props = {\n    node.name = " << QuoteSpaJson(kEqualizerOutputNodeName) << "\n    " << kOwnerProp
+       << " = " << QuoteSpaJson(owner)
        << "\n    node.passive = true\n    node.dont-reconnect = true\n    target.object = " << QuoteSpaJson(target)
        << "\n  }\n}\n";
   return args.str();
 }
 
-std::string VoiceModuleArgs(std::string_view source, const VoicePlugins& plugins, int voiceType) {
+std::string VoiceModuleArgs(std::string_view source, const VoicePlugins& plugins, int voiceType, std::string_view owner) {
   const FilterControls controls = VoiceControls(voiceType);
   std::ostringstream args;
   args << "{\n  node.description = \"Zodez headset microphone (voice changer)\"\n"
@@ -114,11 +115,11 @@ std::string VoiceModuleArgs(std::string_view source, const VoicePlugins& plugins
        << " label = ringmod_1i1o1l control = " << ControlBlock(controls, "robot") << " }\n"
        << "    ]\n    links = [\n      { output = \"pitch:Output\" input = \"robot:Input\" }\n    ]\n  }\n"
        << "  audio.channels = 1\n  audio.position = [ MONO ]\n"
-       << "  capture.props = {\n    node.name = " << QuoteSpaJson(kVoiceCaptureNodeName)
-       << "\n    node.passive = true\n    node.dont-reconnect = true\n    target.object = " << QuoteSpaJson(source)
+       << "  capture.props = {\n    node.name = " << QuoteSpaJson(kVoiceCaptureNodeName) << "\n    " << kOwnerProp
+       << " = " << QuoteSpaJson(owner) << "\n    node.passive = true\n    node.dont-reconnect = true\n    target.object = " << QuoteSpaJson(source)
        << "\n  }\n"
-       << "  playback.props = {\n    node.name = " << QuoteSpaJson(kVoiceNodeName)
-       << "\n    media.class = Audio/Source\n  }\n}\n";
+       << "  playback.props = {\n    node.name = " << QuoteSpaJson(kVoiceNodeName) << "\n    " << kOwnerProp
+       << " = " << QuoteSpaJson(owner) << "\n    media.class = Audio/Source\n  }\n}\n";
   return args.str();
 }
 

@@ -50,8 +50,12 @@ struct VoicePlugins {
 
 // The module arguments (SPA-JSON) of the equaliser in front of the node
 // called target, and of the voice changer behind the node called source.
-std::string EqualizerModuleArgs(std::string_view target, const AudioEqCurve& bands);
-std::string VoiceModuleArgs(std::string_view source, const VoicePlugins& plugins, int voiceType);
+// Their nodes carry owner as kOwnerProp, telling the process that loaded
+// them from a kept copy the server loaded.
+inline constexpr std::string_view kOwnerProp = "zodez.owner";
+inline constexpr std::string_view kKeptOwner = "kept";
+std::string EqualizerModuleArgs(std::string_view target, const AudioEqCurve& bands, std::string_view owner);
+std::string VoiceModuleArgs(std::string_view source, const VoicePlugins& plugins, int voiceType, std::string_view owner);
 
 // The drop-in that loads the given module arguments at the server's start.
 std::string DropInText(const std::vector<std::string>& moduleArgs);

@@ -121,7 +121,7 @@ std::map<std::string, std::string> ParseSpaJson(const std::string& text) {
 
 TEST(PipeWireModuleArgs, EqualizerTargetsTheHeadsetAndCarriesTheClampedGains) {
   const std::string target = R"(alsa_output.usb-"odd\name")";
-  const std::string args = EqualizerModuleArgs(target, {7, 11, 6, -3, -11, -1, 6, 13, 6, 99});
+  const std::string args = EqualizerModuleArgs(target, {7, 11, 6, -3, -11, -1, 6, 13, 6, 99}, "1234/5");
   const auto top = ParseSpaJson(args);
   ASSERT_TRUE(top.count("capture.props")) << args;
   const auto capture = ParseSpaJson(top.at("capture.props"));
@@ -130,6 +130,8 @@ TEST(PipeWireModuleArgs, EqualizerTargetsTheHeadsetAndCarriesTheClampedGains) {
   EXPECT_EQ(capture.at("media.class"), "Audio/Sink");
   EXPECT_EQ(playback.at("target.object"), target) << "the name survives quoting";
   EXPECT_EQ(playback.at("node.dont-reconnect"), "true");
+  EXPECT_EQ(capture.at("zodez.owner"), "1234/5");
+  EXPECT_EQ(playback.at("zodez.owner"), "1234/5");
   EXPECT_EQ(top.at("audio.channels"), "2");
   const std::string& graph = top.at("filter.graph");
   for (int i = 0; i < kAudioEqBands; ++i)
@@ -142,20 +144,21 @@ TEST(PipeWireModuleArgs, EqualizerTargetsTheHeadsetAndCarriesTheClampedGains) {
 
 TEST(PipeWireModuleArgs, VoiceChangerStandsBehindTheMicrophone) {
   const VoicePlugins plugins{"/opt/lad spa/am_pitchshift_1433.so", "/opt/lad spa/ringmod_1188.so"};
-  const auto top = ParseSpaJson(VoiceModuleArgs("alsa_input.usb-headset", plugins, 3));
+  const auto top = ParseSpaJson(VoiceModuleArgs("alsa_input.usb-headset", plugins, 3, "kept"));
   ASSERT_TRUE(top.count("playback.props"));
   const auto capture = ParseSpaJson(top.at("capture.props"));
   const auto playback = ParseSpaJson(top.at("playback.props"));
   EXPECT_EQ(capture.at("target.object"), "alsa_input.usb-headset");
   EXPECT_EQ(playback.at("node.name"), kVoiceNodeName);
   EXPECT_EQ(playback.at("media.class"), "Audio/Source");
+  EXPECT_EQ(capture.at("zodez.owner"), "kept");
   const std::string& graph = top.at("filter.graph");
   EXPECT_NE(graph.find("\"/opt/lad spa/am_pitchshift_1433.so\""), std::string::npos) << graph;
   EXPECT_NE(graph.find("\"Modulation depth (0=none, 1=AM, 2=RM)\" = 2"), std::string::npos) << graph;
 }
 
 TEST(PipeWireDropIn, LoadsEachFilterChainOnce) {
-  const std::string eq = EqualizerModuleArgs("headset.sink", {});
+  const std::string eq = EqualizerModuleArgs("headset.sink", {}, "kept");
   const auto top = ParseSpaJson(DropInText({eq, eq}));
   ASSERT_TRUE(top.count("context.modules"));
   const std::string& modules = top.at("context.modules");
