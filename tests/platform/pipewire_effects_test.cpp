@@ -238,7 +238,8 @@ class OwnServer {
     config_ = folder / "server.conf";
     std::ofstream(config_) << "context.properties = { core.daemon = true core.name = " << name_ << " }\n"
                            << "context.spa-libs = { support.* = support/libspa-support }\n"
-                           << "context.modules = [ { name = libpipewire-module-protocol-native } ]\n";
+                           << "context.modules = [ { name = libpipewire-module-protocol-native }\n"
+                           << "  { name = libpipewire-module-access args = { } } ]\n";
     socket_ = std::filesystem::path(std::getenv("PIPEWIRE_RUNTIME_DIR")) / name_;
   }
   ~OwnServer() { Stop(); }

@@ -104,6 +104,8 @@ StandInSink::StandInSink(std::string name, const std::string& vendorId, const st
 bool StandInSink::Exists() const { return !NodeNamed(Dump(), name_).isNull(); }
 
 void StandInSink::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
   const Json::Value node = NodeNamed(Dump(), name_);
   if (!node.isNull()) Run("pw-cli destroy " + std::to_string(node["id"].asInt()) + " >/dev/null 2>&1");
 }

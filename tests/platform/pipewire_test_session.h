@@ -45,6 +45,7 @@ class StandInSink {
 
  private:
   std::string name_;
+  bool destroyed_ = false;
 };
 
 }  // namespace zodez::pwtest
