@@ -82,6 +82,7 @@ class PipeWireEffectsTest : public testing::Test {
 
   TempFolder dropIns_;
   std::atomic<int> changes_{0};
+  const AudioEqCurve oneBandUp_ = {0, 0, 0, 0, 0, 0, 0, 0, 0, 12};
 };
 
 TEST_F(PipeWireEffectsTest, EqualizerStandsInFrontOfTheHeadsetAndLeavesWithTheBackend) {
@@ -231,15 +232,21 @@ TEST_F(PipeWireEffectsTest, VoiceChangerWithoutItsPluginIsNotServedAndSaysWhy) {
   EXPECT_FALSE(WaitFor([] { return IdOf(std::string(kVoiceNodeName)) >= 0; }, std::chrono::milliseconds(500)));
 }
 
-// A PipeWire server of the test's own, stopped and started at will.
+// A PipeWire server of the test's own, stopped and started at will, with a
+// stand-in headset sink of its own (no session manager: nothing is linked).
 class OwnServer {
  public:
   OwnServer(const std::filesystem::path& folder, std::string name) : name_(std::move(name)) {
     config_ = folder / "server.conf";
-    std::ofstream(config_) << "context.properties = { core.daemon = true core.name = " << name_ << " }\n"
-                           << "context.spa-libs = { support.* = support/libspa-support }\n"
-                           << "context.modules = [ { name = libpipewire-module-protocol-native }\n"
-                           << "  { name = libpipewire-module-access args = { } } ]\n";
+    std::ofstream(config_)
+        << "context.properties = { core.daemon = true core.name = " << name_ << " }\n"
+        << "context.spa-libs = { audio.convert.* = audioconvert/libspa-audioconvert support.* = support/libspa-support }\n"
+        << "context.modules = [ { name = libpipewire-module-protocol-native } { name = libpipewire-module-client-node }\n"
+        << "  { name = libpipewire-module-adapter } { name = libpipewire-module-metadata }\n"
+        << "  { name = libpipewire-module-access args = { } } ]\n"
+        << "context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink\n"
+        << "  node.name = own-headset-sink media.class = Audio/Sink audio.position = [ FL FR ]\n"
+        << "  device.vendor.id = \"0x0d8c\" device.product.id = \"0x01da\" } } ]\n";
     socket_ = std::filesystem::path(std::getenv("PIPEWIRE_RUNTIME_DIR")) / name_;
   }
   ~OwnServer() { Stop(); }
@@ -270,12 +277,13 @@ class OwnServer {
   pid_t pid_ = -1;
 };
 
-TEST_F(PipeWireEffectsTest, ServerMissingStoppedAndBackIsNoticedWithoutPolling) {
+TEST_F(PipeWireEffectsTest, ServerMissingStoppedAndBackIsNoticedAndTheFilterRebuilt) {
   TempFolder folder;
   const std::string name = "zodez-test-server-" + std::to_string(getpid());
   OwnServer server(folder.path(), name);
+  // The effects and pw-dump both talk to the test's own server.
   setenv("PIPEWIRE_REMOTE", name.c_str(), 1);
-  auto effects = StartEffects(kHeadset, false);
+  auto effects = StartEffects();
   EXPECT_EQ(effects->GetSupportFeature(), 0u);
   EXPECT_EQ(effects->FeatureUnavailableReason(audio_feature::kEqualizer), "no PipeWire sound server is running");
   EXPECT_EQ(effects->SetEqualizer(true, kPreset2), AudioResult::Unsupported);
@@ -285,10 +293,7 @@ TEST_F(PipeWireEffectsTest, ServerMissingStoppedAndBackIsNoticedWithoutPolling) 
   EXPECT_TRUE(WaitFor([&] { return (effects->GetSupportFeature() & audio_feature::kEqualizer) != 0; }))
       << "the server's start went unnoticed";
   EXPECT_TRUE(WaitFor([&] { return changes_ > changes; }));
-  bool enabled = false;
-  AudioEqCurve bands{};
-  ASSERT_EQ(effects->GetEqualizer(enabled, bands), AudioResult::Ok);
-  EXPECT_EQ(bands, kPreset2) << "the last curve is kept for the server's return";
+  EXPECT_TRUE(WaitFor([] { return GainsAre(kPreset2); })) << "the curve set before the server ran is lost";
 
   // A server that stopped answering: the call gives up instead of hanging.
   server.Signal(SIGSTOP);
@@ -296,6 +301,7 @@ TEST_F(PipeWireEffectsTest, ServerMissingStoppedAndBackIsNoticedWithoutPolling) 
   EXPECT_EQ(effects->SetEqualizer(true, {}), AudioResult::Failed);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
   server.Signal(SIGCONT);
+  ASSERT_EQ(effects->SetEqualizer(true, oneBandUp_), AudioResult::Ok);
 
   changes = changes_;
   server.Stop();
@@ -308,8 +314,31 @@ TEST_F(PipeWireEffectsTest, ServerMissingStoppedAndBackIsNoticedWithoutPolling) 
   EXPECT_TRUE(WaitFor([&] { return (effects->GetSupportFeature() & audio_feature::kEqualizer) != 0; }))
       << "the server's return went unnoticed";
   EXPECT_TRUE(WaitFor([&] { return changes_ > changes; }));
+  EXPECT_TRUE(WaitFor([this] { return GainsAre(oneBandUp_); })) << "not rebuilt with the last curve";
   effects.reset();
+  EXPECT_TRUE(WaitFor([] { return IdOf(std::string(kEqualizerNodeName)) < 0; }));
   unsetenv("PIPEWIRE_REMOTE");
+}
+
+TEST_F(PipeWireEffectsTest, FilterOfAnotherOwnerIsAdoptedNotDuplicatedAndLeftInPlace) {
+  // The first backend stands for the server's copy loaded from the drop-in.
+  auto loaded = StartEffects();
+  ASSERT_TRUE(WaitFor([] { return IdOf(std::string(kEqualizerNodeName)) >= 0; }));
+  const int id = IdOf(std::string(kEqualizerNodeName));
+
+  auto adopting = StartEffects();
+  ASSERT_EQ(adopting->SetEqualizer(true, kPreset2), AudioResult::Ok);
+  EXPECT_TRUE(WaitFor([] { return GainsAre(kPreset2); })) << "the adopted filter does not take the curve";
+  const Json::Value dump = Dump();
+  int named = 0;
+  for (const Json::Value& object : dump)
+    named += object["info"]["props"]["node.name"].asString() == kEqualizerNodeName ? 1 : 0;
+  EXPECT_EQ(named, 1) << "a second equaliser was made";
+
+  adopting.reset();
+  EXPECT_FALSE(WaitFor([] { return IdOf(std::string(kEqualizerNodeName)) < 0; }, std::chrono::milliseconds(500)))
+      << "the adopted filter was removed";
+  EXPECT_EQ(IdOf(std::string(kEqualizerNodeName)), id);
 }
 
 }  // namespace
