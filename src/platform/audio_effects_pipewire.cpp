@@ -197,6 +197,7 @@ class PipeWireAudioEffects : public AudioEffects {
   bool voiceEnabled_ = false;
   int voiceType_ = 0;
   bool keep_ = false;
+  std::string writtenDropIn_;
   FilterSlot eq_;
   FilterSlot voice_;
 };
@@ -600,10 +601,12 @@ void PipeWireAudioEffects::UpdateDropIn() {
   if (!sink.empty()) modules.push_back(EqualizerModuleArgs(sink, eqEnabled_ ? eqBands_ : AudioEqCurve{}, kKeptOwner));
   const std::string source = voice_.module != nullptr ? voice_.target : HeadsetNode(voice_);
   if (voiceEnabled_ && plugins_ && !source.empty()) modules.push_back(VoiceModuleArgs(source, *plugins_, voiceType_, kKeptOwner));
-  const std::string text = DropInText(modules);
+  std::string text = DropInText(modules);
+  // The graph changes often (every node's state); the file only with the settings.
+  if (text == writtenDropIn_) return;
   std::error_code error;
   std::filesystem::create_directories(options_.dropInFolder, error);
-  WriteFileAtomic(DropInPath(), text);
+  if (WriteFileAtomic(DropInPath(), text)) writtenDropIn_ = std::move(text);
 }
 
 AudioResult PipeWireAudioEffects::SetKeepEffectsAfterExit(bool keep) {
@@ -616,6 +619,7 @@ AudioResult PipeWireAudioEffects::SetKeepEffectsAfterExit(bool keep) {
     return error ? AudioResult::Failed : AudioResult::Ok;
   }
   keep_ = true;
+  writtenDropIn_.clear();
   UpdateDropIn();
   return DropInIsOurs() ? AudioResult::Ok : AudioResult::Failed;
 }
