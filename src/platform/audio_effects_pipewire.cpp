@@ -143,6 +143,7 @@ class PipeWireAudioEffects : public AudioEffects {
   FilterControls ControlsOf(const FilterSlot& slot) const;
   std::string ModuleArgs(const FilterSlot& slot, const std::string& target) const;
   std::string HeadsetNode(const FilterSlot& slot) const;
+  bool FilterInPlace(const FilterSlot& slot, bool wanted) const;
   void UpdateDropIn();
   bool DropInIsOurs() const;
   std::filesystem::path DropInPath() const { return options_.dropInFolder / kDropInFileName; }
@@ -646,7 +647,8 @@ AudioResult PipeWireAudioEffects::SetEqualizer(bool enabled, const AudioEqCurve&
   if ((Features() & audio_feature::kEqualizer) == 0) return AudioResult::Unsupported;
   PushControls(eq_);
   UpdateDropIn();
-  return RoundTrip() ? AudioResult::Ok : AudioResult::Failed;
+  if (!RoundTrip()) return AudioResult::Failed;
+  return FilterInPlace(eq_, true) ? AudioResult::Ok : AudioResult::Failed;
 }
 
 AudioResult PipeWireAudioEffects::GetVoiceChanger(bool& enabled, int& voiceType) {
@@ -669,9 +671,12 @@ AudioResult PipeWireAudioEffects::SetVoiceChanger(bool enabled, int voiceType) {
   Reconcile();
   PushControls(voice_);
   if (!RoundTrip()) return AudioResult::Failed;
-  return !enabled || voice_.module != nullptr || graph_.NodeNamed(kVoiceNodeName) || HeadsetNode(voice_).empty()
-             ? AudioResult::Ok
-             : AudioResult::Failed;
+  return FilterInPlace(voice_, enabled) ? AudioResult::Ok : AudioResult::Failed;
+}
+
+bool PipeWireAudioEffects::FilterInPlace(const FilterSlot& slot, bool wanted) const {
+  // Waiting for the headset's node is fine; a module that would not load is not.
+  return !wanted || slot.module != nullptr || graph_.NodeNamed(slot.paramNode) || HeadsetNode(slot).empty();
 }
 
 // ---- what is served ----

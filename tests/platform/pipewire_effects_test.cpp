@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "../profile/temp_folder.h"
 #include "pipewire_test_session.h"
@@ -300,6 +301,15 @@ TEST_F(PipeWireEffectsTest, ServerMissingStoppedAndBackIsNoticedAndTheFilterRebu
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(effects->SetEqualizer(true, {}), AudioResult::Failed);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+  // Abort ends such a wait at once.
+  std::thread aborter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    effects->Abort();
+  });
+  const auto aborted = std::chrono::steady_clock::now();
+  EXPECT_EQ(effects->SetEqualizer(true, {}), AudioResult::Failed);
+  EXPECT_LT(std::chrono::steady_clock::now() - aborted, std::chrono::milliseconds(1500));
+  aborter.join();
   server.Signal(SIGCONT);
   ASSERT_EQ(effects->SetEqualizer(true, oneBandUp_), AudioResult::Ok);
 
