@@ -28,16 +28,10 @@ product_id=${ZODEZ_HEADSET_PRODUCT_ID:-0x01da}
 
 session=$(mktemp -d "${TMPDIR:-/tmp}/zodez-pipewire.XXXXXX")
 cleanup() {
-  # dbus-run-session ends itself and its bus once WirePlumber has ended.
-  if [ -n "${session_bus_pid:-}" ]; then
-    if [ -n "${wireplumber_pid:-}" ]; then kill "$wireplumber_pid" 2>/dev/null || true
-    else kill "$session_bus_pid" 2>/dev/null || true; fi
-    wait "$session_bus_pid" 2>/dev/null || true
-  fi
-  if [ -n "${server_pid:-}" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in ${wireplumber_pid:-} ${bus_pid:-} ${server_pid:-}; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   [ -n "${ZODEZ_PIPEWIRE_KEEP:-}" ] || rm -rf "$session"
 }
 trap cleanup EXIT
@@ -112,6 +106,8 @@ CONF
 
 # WirePlumber without D-Bus (no session bus here): no device reservation,
 # no Bluetooth, no portal access, no ALSA/V4L2 monitors.
+# ZODEZ_WIREPLUMBER_DEBUG sets its WIREPLUMBER_DEBUG; its log and the
+# server's are printed when the command fails and ZODEZ_PIPEWIRE_LOGS is set.
 mkdir -p "$session/config/wireplumber/main.lua.d" "$session/config/wireplumber/bluetooth.lua.d"
 cat >"$session/config/wireplumber/main.lua.d/90-zodez-test.lua" <<'LUA'
 alsa_monitor.enabled = false
@@ -139,17 +135,20 @@ if [ ! -S "$session/run/pipewire-0" ]; then
   exit 1
 fi
 # WirePlumber 0.4 wants a session bus even with its D-Bus users disabled:
-# a private one, ended with it.
-if command -v dbus-run-session >/dev/null; then
-  dbus-run-session -- env ${ZODEZ_WIREPLUMBER_DEBUG:+WIREPLUMBER_DEBUG=$ZODEZ_WIREPLUMBER_DEBUG} wireplumber >"$log.wireplumber" 2>&1 &
-  session_bus_pid=$!
-else
-  wireplumber >"$log.wireplumber" 2>&1 &
-  wireplumber_pid=$!
+# a private one, stopped with it.
+if command -v dbus-daemon >/dev/null; then
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$session/bus" &
+  bus_pid=$!
+  for _ in $(seq 50); do
+    [ -s "$session/bus" ] && break
+    sleep 0.1
+  done
 fi
+env DBUS_SESSION_BUS_ADDRESS="$(head -1 "$session/bus" 2>/dev/null || true)" \
+  ${ZODEZ_WIREPLUMBER_DEBUG:+WIREPLUMBER_DEBUG=$ZODEZ_WIREPLUMBER_DEBUG} wireplumber >"$log.wireplumber" 2>&1 &
+wireplumber_pid=$!
 # WirePlumber is ready once it shows up as a client with its metadata.
 for _ in $(seq 50); do
-  [ -n "${wireplumber_pid:-}" ] || wireplumber_pid=$(pgrep -P "$session_bus_pid" -x wireplumber || true)
   pw-cli ls Metadata 2>/dev/null | grep -q '"default"' && break
   sleep 0.1
 done
