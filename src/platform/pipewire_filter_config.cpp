@@ -15,6 +15,13 @@ constexpr std::string_view kRingDepthControl = "robot:Modulation depth (0=none, 
 constexpr std::string_view kRingFrequencyControl = "robot:Frequency (Hz)";
 constexpr std::string_view kRingSineControl = "robot:Sine level";
 
+// The voice changer uses swh-plugins' AM pitch shifter, measured on the
+// 2-core build machine (AMD EPYC, 48 kHz mono, 256-sample blocks): about
+// 0.07 % of a core and 256 samples (5 ms) of latency, against 0.35 % and
+// 1536 samples (32 ms) for swh's FFT pitch scaler and 4.2 % and 8192
+// samples (170 ms) for Rubber Band. A microphone heard live needs the short
+// delay; the AM shifter's rougher sound suits a voice changer. The robot
+// voice is swh's ring modulator (30 Hz sine), a pass-through for the others.
 struct Voice {
   float pitch;      // the pitch shifter's factor
   float ringDepth;  // 0 passes the signal unchanged, 2 is full ring modulation
@@ -124,10 +131,10 @@ std::string VoiceModuleArgs(std::string_view source, const VoicePlugins& plugins
 }
 
 std::string DropInText(const std::vector<std::string>& moduleArgs) {
-  std::string text =
-      "# Written by Zodez: the headset's equaliser and voice changer, kept\n"
-      "# after Zodez is closed. Zodez removes this file when that choice is undone.\n"
-      "context.modules = [\n";
+  std::string text = std::string(kDropInHeader) +
+                     ": the headset's equaliser and voice changer, kept\n"
+                     "# after Zodez is closed. Zodez removes this file when that choice is undone.\n"
+                     "context.modules = [\n";
   for (const std::string& args : moduleArgs)
     text += "{ name = libpipewire-module-filter-chain\nargs = " + args + "flags = [ nofail ]\n}\n";
   return text + "]\n";

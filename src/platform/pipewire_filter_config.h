@@ -30,6 +30,8 @@ inline constexpr std::string_view kEqualizerOutputNodeName = "zodez.headset-equa
 inline constexpr std::string_view kVoiceNodeName = "zodez.headset-voice";
 inline constexpr std::string_view kVoiceCaptureNodeName = "zodez.headset-voice.capture";
 inline constexpr std::string_view kDropInFileName = "zodez-headset-effects.conf";
+// The drop-in's first line, which tells our file from anyone else's.
+inline constexpr std::string_view kDropInHeader = "# Written by Zodez";
 
 // The LADSPA plugins of the voice changer (Debian's swh-plugins).
 inline constexpr std::string_view kPitchPluginFile = "am_pitchshift_1433.so";

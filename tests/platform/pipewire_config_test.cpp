@@ -167,7 +167,7 @@ TEST(PipeWireDropIn, LoadsEachFilterChainOnce) {
        at = modules.find("libpipewire-module-filter-chain", at + 1))
     ++count;
   EXPECT_EQ(count, 2u);
-  EXPECT_EQ(DropInText({}).rfind("# Written by Zodez", 0), 0u);
+  EXPECT_EQ(DropInText({}).rfind(kDropInHeader, 0), 0u);
 }
 
 using Env = std::map<std::string, std::string>;
