@@ -137,7 +137,7 @@ fi
 # WirePlumber 0.4 wants a session bus even with its D-Bus users disabled:
 # a private one, stopped with it.
 if command -v dbus-daemon >/dev/null; then
-  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$session/bus" &
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$session/bus" 2>"$log.dbus" &
   bus_pid=$!
   for _ in $(seq 50); do
     [ -s "$session/bus" ] && break

@@ -237,8 +237,12 @@ TEST_F(PipeWireEffectsTest, VoiceChangerWithoutItsPluginIsNotServedAndSaysWhy) {
 // stand-in headset sink of its own (no session manager: nothing is linked).
 class OwnServer {
  public:
-  OwnServer(const std::filesystem::path& folder, std::string name) : name_(std::move(name)) {
-    config_ = folder / "server.conf";
+  // Its configuration goes in the session's own configuration folder, where
+  // the server also reads its drop-ins (DropInFolder).
+  explicit OwnServer(std::string name) : name_(std::move(name)) {
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "pipewire";
+    config_ = folder / (name_ + ".conf");
+    std::filesystem::create_directories(DropInFolder());
     std::ofstream(config_)
         << "context.properties = { core.daemon = true core.name = " << name_ << " }\n"
         << "context.spa-libs = { audio.convert.* = audioconvert/libspa-audioconvert support.* = support/libspa-support }\n"
@@ -250,12 +254,18 @@ class OwnServer {
         << "  device.vendor.id = \"0x0d8c\" device.product.id = \"0x01da\" } } ]\n";
     socket_ = std::filesystem::path(std::getenv("PIPEWIRE_RUNTIME_DIR")) / name_;
   }
-  ~OwnServer() { Stop(); }
+  std::filesystem::path DropInFolder() const { return config_.string() + ".d"; }
+  ~OwnServer() {
+    Stop();
+    std::error_code error;
+    std::filesystem::remove_all(DropInFolder(), error);
+    std::filesystem::remove(config_, error);
+  }
   OwnServer(const OwnServer&) = delete;
   OwnServer& operator=(const OwnServer&) = delete;
 
   bool Start() {
-    const std::string config = config_.string();
+    const std::string config = config_.filename().string();
     const char* argv[] = {"pipewire", "-c", config.c_str(), nullptr};
     if (posix_spawnp(&pid_, "pipewire", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
     return WaitFor([this] { return std::filesystem::exists(socket_); });
@@ -279,9 +289,8 @@ class OwnServer {
 };
 
 TEST_F(PipeWireEffectsTest, ServerMissingStoppedAndBackIsNoticedAndTheFilterRebuilt) {
-  TempFolder folder;
   const std::string name = "zodez-test-server-" + std::to_string(getpid());
-  OwnServer server(folder.path(), name);
+  OwnServer server(name);
   // The effects and pw-dump both talk to the test's own server.
   setenv("PIPEWIRE_REMOTE", name.c_str(), 1);
   auto effects = StartEffects();
@@ -327,6 +336,37 @@ TEST_F(PipeWireEffectsTest, ServerMissingStoppedAndBackIsNoticedAndTheFilterRebu
   EXPECT_TRUE(WaitFor([this] { return GainsAre(oneBandUp_); })) << "not rebuilt with the last curve";
   effects.reset();
   EXPECT_TRUE(WaitFor([] { return IdOf(std::string(kEqualizerNodeName)) < 0; }));
+  unsetenv("PIPEWIRE_REMOTE");
+}
+
+TEST_F(PipeWireEffectsTest, KeptFilterIsLoadedByTheServerAtItsNextStartAndAdopted) {
+  const std::string name = "zodez-test-kept-" + std::to_string(getpid());
+  OwnServer server(name);
+  setenv("PIPEWIRE_REMOTE", name.c_str(), 1);
+  ASSERT_TRUE(server.Start());
+  auto effects = CreatePipeWireAudioEffects({true, server.DropInFolder()});
+  ASSERT_EQ(effects->Start(), AudioResult::Ok);
+  ASSERT_EQ(effects->Connect(kHeadset), AudioResult::Ok);
+  ASSERT_EQ(effects->SetEqualizer(true, kPreset2), AudioResult::Ok);
+  ASSERT_EQ(effects->SetKeepEffectsAfterExit(true), AudioResult::Ok);
+  effects.reset();
+  EXPECT_TRUE(WaitFor([] { return IdOf(std::string(kEqualizerNodeName)) < 0; })) << "ours leaves with the program";
+
+  server.Stop();
+  ASSERT_TRUE(server.Start());
+  EXPECT_TRUE(WaitFor([] { return GainsAre(kPreset2); })) << "the server did not load the kept filter";
+  const int id = IdOf(std::string(kEqualizerNodeName));
+  EXPECT_EQ(NodeNamed(Dump(), std::string(kEqualizerOutputNodeName))["info"]["props"]["target.object"].asString(),
+            "own-headset-sink");
+
+  auto adopting = CreatePipeWireAudioEffects({true, server.DropInFolder()});
+  ASSERT_EQ(adopting->Start(), AudioResult::Ok);
+  ASSERT_EQ(adopting->Connect(kHeadset), AudioResult::Ok);
+  EXPECT_TRUE(adopting->KeepsEffectsAfterExit());
+  ASSERT_EQ(adopting->SetEqualizer(true, oneBandUp_), AudioResult::Ok);
+  EXPECT_TRUE(WaitFor([this] { return GainsAre(oneBandUp_); })) << "the kept filter does not take the curve";
+  adopting.reset();
+  EXPECT_EQ(IdOf(std::string(kEqualizerNodeName)), id) << "the kept filter was replaced or removed";
   unsetenv("PIPEWIRE_REMOTE");
 }
 
