@@ -93,12 +93,17 @@ bool PipeWireAudioEffects::DropInIsOurs() const {
 void PipeWireAudioEffects::UpdateDropIn() {
   if (!keep_) return;
   std::vector<std::string> modules;
-  // Only filters whose headset node is known: without a target the server
-  // would route them to whatever device it likes.
-  const std::string sink = eq_.module != nullptr ? eq_.target : HeadsetNode(eq_);
-  if (!sink.empty()) modules.push_back(EqualizerModuleArgs(sink, eqEnabled_ ? eqBands_ : AudioEqCurve{}, kKeptOwner));
-  const std::string source = voice_.module != nullptr ? voice_.target : HeadsetNode(voice_);
-  if (voiceEnabled_ && plugins_ && !source.empty()) modules.push_back(VoiceModuleArgs(source, *plugins_, voiceType_, kKeptOwner));
+  // The headset's nodes as last seen, so an unplugged headset keeps its
+  // filters; none before it was seen: without a target the server would
+  // route them to whatever device it likes.
+  for (auto [slot, last] : {std::pair{&eq_, &keptSink_}, std::pair{&voice_, &keptSource_}}) {
+    const std::string node = HeadsetNode(*slot);
+    if (!node.empty()) *last = node;
+  }
+  if (!keptSink_.empty())
+    modules.push_back(EqualizerModuleArgs(keptSink_, eqEnabled_ ? eqBands_ : AudioEqCurve{}, kKeptOwner));
+  if (voiceEnabled_ && plugins_ && !keptSource_.empty())
+    modules.push_back(VoiceModuleArgs(keptSource_, *plugins_, voiceType_, kKeptOwner));
   std::string text = DropInText(modules);
   // The graph changes often (every node's state); the file only with the settings.
   if (text == writtenDropIn_) return;

@@ -180,6 +180,8 @@ class PipeWireAudioEffects : public AudioEffects {
   int voiceType_ = 0;
   bool keep_ = false;
   std::string writtenDropIn_;
+  std::string keptSink_;
+  std::string keptSource_;
   FilterSlot eq_;
   FilterSlot voice_;
 };

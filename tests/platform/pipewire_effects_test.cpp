@@ -156,6 +156,10 @@ TEST_F(PipeWireEffectsTest, DropInExistsOnlyWhileKeptAndFollowsTheSettings) {
   ASSERT_EQ(effects->SetEqualizer(true, {}), AudioResult::Ok);
   EXPECT_EQ(text().find("\"Gain\" = -11 "), std::string::npos) << "the kept file follows the curve";
 
+  ASSERT_EQ(effects->SetVoiceChanger(true, 2), AudioResult::Ok);
+  EXPECT_NE(text().find(std::string("target.object = \"") + kStandInSource + "\""), std::string::npos)
+      << "the voice changer is kept too";
+
   ASSERT_EQ(effects->SetKeepEffectsAfterExit(false), AudioResult::Ok);
   EXPECT_FALSE(std::filesystem::exists(DropIn()));
   EXPECT_FALSE(effects->KeepsEffectsAfterExit());
@@ -170,6 +174,7 @@ TEST_F(PipeWireEffectsTest, FilterFollowsTheHeadsetNodeAwayAndBack) {
   auto effects = StartEffects({0x0D8C, 0x7E57});
   ASSERT_TRUE(WaitFor([&] { return FeedsOnly(std::string(kEqualizerOutputNodeName), name); }));
   ASSERT_EQ(effects->SetEqualizer(true, kPreset2), AudioResult::Ok);
+  ASSERT_EQ(effects->SetKeepEffectsAfterExit(true), AudioResult::Ok);
   const int changesBefore = changes_;
 
   standIn->Destroy();
@@ -179,6 +184,10 @@ TEST_F(PipeWireEffectsTest, FilterFollowsTheHeadsetNodeAwayAndBack) {
   EXPECT_EQ(effects->FeatureUnavailableReason(audio_feature::kEqualizer),
             "the headset's sound card is not in the PipeWire graph");
   EXPECT_TRUE(WaitFor([&] { return changes_ > changesBefore; })) << "the listener was not told";
+  std::ifstream kept(DropIn());
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(kept), {}).find("target.object = \"" + name + "\""),
+            std::string::npos)
+      << "unplugging dropped the kept equaliser";
 
   standIn = std::make_unique<pwtest::StandInSink>(name, "0x0D8C", "0x7E57");
   EXPECT_TRUE(WaitFor([&] { return FeedsOnly(std::string(kEqualizerOutputNodeName), name); }))
