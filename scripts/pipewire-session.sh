@@ -41,7 +41,6 @@ chmod 700 "$session/run"
 export XDG_RUNTIME_DIR=$session/run PIPEWIRE_RUNTIME_DIR=$session/run
 export XDG_CONFIG_HOME=$session/config XDG_DATA_HOME=$session/data XDG_STATE_HOME=$session/state
 unset PIPEWIRE_REMOTE PIPEWIRE_CONFIG_DIR DBUS_SESSION_BUS_ADDRESS
-export DISPLAY=
 
 # The server's own configuration, read from a private file so the user's
 # drop-ins (and the ones the tests write) are not loaded at its start.
