@@ -14,6 +14,8 @@ std::string SessionUnavailableReason() {
   std::error_code error;
   if (folder == nullptr || !std::filesystem::exists(std::filesystem::path(folder) / "pipewire-0", error))
     return "the private PipeWire server's socket is missing";
+  if (!Run("command -v pw-dump && command -v pw-cli"))
+    return "pw-dump and pw-cli are missing (package pipewire-bin)";
   return {};
 }
 
