@@ -22,6 +22,12 @@
 #include "platform/pipewire_headset_graph.h"
 #include "platform/pipewire_socket_watch.h"
 
+// PipeWire's loop and proxy macros are GNU statement expressions; both
+// files that use them include this header.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
+#endif
+
 namespace zodez::pipewire_effects {
 
 inline constexpr auto kCallTimeout = std::chrono::seconds(2);

@@ -318,7 +318,8 @@ std::string PipeWireAudioEffects::ModuleArgs(const FilterSlot& slot, const std::
 void PipeWireAudioEffects::PushControls(FilterSlot& slot) {
   if (slot.node == nullptr) return;
   uint8_t buffer[2048];
-  spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+  spa_pod_builder builder{};
+  spa_pod_builder_init(&builder, buffer, sizeof buffer);
   spa_pod_frame object{};
   spa_pod_frame list{};
   spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
