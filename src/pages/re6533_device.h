@@ -156,11 +156,13 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   void OnSaveUserEq();
   void OnDeleteUserEq();
   void OnVoiceChanger(int type);
+  void OnKeepEffects();
   void ShowEqState();
 
   std::unique_ptr<AudioControl> m_audio;
   bool m_audioStarted = false;
-  // What the card last reported on connect: bound, what it serves, why not.
+  // What the card last reported on connect or when the sound server
+  // changed: bound, what it serves, why not.
   bool m_audioConnected = false;
   uint32_t m_audioFeatures = 0;
   decltype(HeadsetAudioDone::reasons) m_audioReasons;
