@@ -230,6 +230,7 @@ struct EffectLine {
   int number = 0;     // preset 1-12, band 1-10, voice 1-4 (0: the profile's)
   int value = 0;      // the band's dB
   std::wstring name;  // the user curve
+  int slot = -1;      // ... found in the profile
   bool on = true;     // voice, keep
   bool hold = false;
 };
@@ -357,7 +358,7 @@ EffectResult ApplyEffectLine(HeadsetAudioEditor& editor, AudioControl& audio, co
       result = FromOutcome(editor.SelectPreset(line.number));
       break;
     case What::User:
-      result = FromOutcome(editor.ApplyUserEq(UserCurveSlot(editor, line.name)));
+      result = FromOutcome(editor.ApplyUserEq(line.slot));
       break;
     case What::Band:
       return ApplyBand(editor, line);
@@ -431,7 +432,7 @@ void ReportEffectFailure(const EffectResult& result, AudioControl& audio, const 
 }
 
 int Effects(CommandContext& context, CommandWords words) {
-  const EffectLine line = ParseEffectLine(words);
+  EffectLine line = ParseEffectLine(words);
   std::optional<sigset_t> held;
   if (line.hold) held = BlockTerminationSignals();
 
@@ -439,6 +440,7 @@ int Effects(CommandContext& context, CommandWords words) {
   std::unique_ptr<AudioControl> audio = ConnectAudio(context.session);
   HeadsetProfile profile(context.session.Paths());
   HeadsetAudioEditor editor(profile.Data(), *audio);
+  if (line.what == EffectLine::What::User) line.slot = UserCurveSlot(editor, line.name);
   context.session.NoteDeviceWrite();
   EffectResult result = ApplyEffectLine(editor, *audio, line);
   if (result.status != HeadsetAudioStatus::Done) ReportEffectFailure(result, *audio, profile.Data().GetProfilePath().string());
