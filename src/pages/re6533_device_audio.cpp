@@ -162,7 +162,13 @@ void CHalvorenRE6533Device::OnAudioDone(const HeadsetAudioDone& done) {
   const AudioResult failure = done.FirstFailure();
   if (failure == AudioResult::Ok) return;
   LogTrace(kTrace, "the card did not take every audio setting: " + std::string(AudioResultName(failure)));
-  if (done.sent.tellUser) ReportAudioOutcome({HeadsetAudioStatus::NotApplied, {}, failure});
+  if (!done.sent.tellUser) return;
+  if (done.keepEffects && *done.keepEffects != AudioResult::Ok) {
+    ShowPageMessage(Text("eq_keep_failed_text").arg(QString::fromUtf8(AudioResultName(*done.keepEffects).data())), false,
+                    PageMessageButtons::kOk);
+  } else {
+    ReportAudioOutcome({HeadsetAudioStatus::NotApplied, {}, failure});
+  }
 }
 
 // ------------------------------------------------------------------ display

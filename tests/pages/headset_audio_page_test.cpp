@@ -416,6 +416,8 @@ TEST_F(HeadsetEffectsPageTest, TheKeepTickFollowsTheSoundServer) {
   ASSERT_TRUE(Click(CVoice6533ControlUI::kKeepEffectsCheck));
   ASSERT_TRUE(WaitFor([this] { return asked.size() == 1; }, 5000));
   EXPECT_TRUE(asked[0].contains("failed")) << asked[0].toStdString();
+  EXPECT_TRUE(asked[0].startsWith(CResourceManager::GetInstance().GetText("eq_keep_failed_text").section('(', 0, 0)))
+      << asked[0].toStdString();
   ASSERT_TRUE(WaitFor([this] { return !KeepTicked(); }, 5000)) << "the refused tick is undone";
   EXPECT_EQ(effects->keepCalls, calls + 1);
   EXPECT_FALSE(effects->keeps);
@@ -428,7 +430,7 @@ TEST_F(HeadsetEffectsPageTest, TheServerComingAndGoingReGreysAndReapplies) {
   served = 0;
   Connect();
   const auto greyed = [this](bool expected) {
-    for (const char* name : {"6533_eq_option_3", "6533_eq_hz_slider_0", "magic_option_2",
+    for (const char* name : {"6533_eq_option_3", "6533_eq_hz_slider_0", "magic_enable_option",
                              CVoice6533ControlUI::kKeepEffectsCheck}) {
       SCOPED_TRACE(name);
       CControlUI* control = Ctl<CControlUI>(name);
