@@ -147,10 +147,14 @@ void CHalvorenRE6533Device::OnAudioDone(const HeadsetAudioDone& done) {
       LogTrace(kTrace, "no sound card for the headset: " + std::string(AudioResultName(*done.connect)));
     ShowAudioServed();
     // Effects served again (a sound server back, a restarted one) may have
-    // lost what they played: the profile's are sent again. A connect sent
+    // lost what they played: the profile's are sent again and shown, so an
+    // unsaved slider curve does not look as if it played. A connect sent
     // them already.
     const uint32_t gained = (m_audioConnected ? m_audioFeatures : 0) & ~servedBefore & kEffectFeatures;
-    if (!done.connect && gained != 0) SendAudio(EffectSettings(m_profile));
+    if (!done.connect && gained != 0) {
+      SendAudio(EffectSettings(m_profile));
+      ShowEqState();
+    }
   }
   // The sound server's own answer, so a keep it refused is shown undone.
   if (done.keepsEffects && m_voicePanel) m_voicePanel->SetKeepEffectsOption(*done.keepsEffects);
