@@ -67,7 +67,7 @@ class FakeMixer : public AudioControl {
 
 class FakeEffects : public AudioEffects {
  public:
-  FakeEffects(CallLog& log, uint32_t features) : log_(log), features(features) {}
+  FakeEffects(CallLog& log, uint32_t served) : features(served), log_(log) {}
   uint32_t features;
   AudioResult startResult = AudioResult::Ok, connectResult = AudioResult::Ok;
   bool keeps = false;
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         EffectRoute{"ServerOnlyEqualiser", kMicLevel, kEqualizer, "effects", "", kMicLevel | kEqualizer},
         // Level bits from the sound server are not the mixer's; they do not count.
         EffectRoute{"ServerLevelBitsIgnored", 0, kMicLevel | kVoiceChanger, "", "effects", kVoiceChanger}),
-    [](const testing::TestParamInfo<EffectRoute>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EffectRoute>& p) { return std::string(p.param.name); });
 
 TEST(CombinedAudio, LevelsAndMutesReachOnlyTheMixer) {
   Combined combined(kLevels, kEqualizer | kVoiceChanger);
