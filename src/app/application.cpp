@@ -23,6 +23,7 @@
 #include "platform/app_instance.h"
 #include "platform/app_paths.h"
 #include "platform/audio_control.h"
+#include "platform/audio_effects.h"
 #include "platform/log.h"
 #include "widgets/register_widgets.h"
 
@@ -138,11 +139,17 @@ int Run::Start() {
   std::string error;
   int code = 0;
   if (!StartEmulator(error, code)) return Fail(code, error);
-  // The headset page's audio: the emulated headset's library, else the ALSA mixer of the headset's card.
+  // The headset page's audio: the emulated headset's library, else the ALSA mixer of the headset's card,
+  // each with the sound server's equaliser and voice changer in front (for the emulated headset only
+  // while a PipeWire node stands in for it, so it otherwise keeps its own).
   using AudioFactory = CHalvorenRE6533Device::AudioControlFactory;
   CHalvorenRE6533Device::SetAudioControlFactory(
-      m_emulator ? AudioFactory([emulator = m_emulator.get()] { return emulator->CreateAudioControl(); })
-                 : AudioFactory([] { return CreateAlsaAudioControl(); }));
+      m_emulator ? AudioFactory([emulator = m_emulator.get()] {
+        PipeWireEffectsOptions standIn;
+        standIn.requireHeadsetNode = true;
+        return CombineAudio(emulator->CreateAudioControl(), CreatePipeWireAudioEffects(standIn));
+      })
+                 : AudioFactory([] { return CombineAudio(CreateAlsaAudioControl(), CreatePipeWireAudioEffects({})); }));
 
   const AppPaths paths = AppPaths::Current();
   const QString skin = QString::fromStdString((paths.ApplicationFolder() / "skin").string());

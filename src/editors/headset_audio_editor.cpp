@@ -208,6 +208,14 @@ HeadsetAudioOutcome HeadsetAudioEditor::ApplyUserEq(int slot) {
   return Store(settings, &HeadsetAudioEditor::ApplyEqualizer);
 }
 
+int HeadsetAudioEditor::FindUserEq(const std::wstring& name) {
+  const std::vector<std::wstring> names = profile_.ReadCustomEqNames();
+  const auto found = std::find_if(names.begin(), names.end(), [&](const std::wstring& n) { return SameName(n, name); });
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+AudioResult HeadsetAudioEditor::SetEqualizerEnabled(bool enabled) { return SendCurve(enabled, EqState().curve); }
+
 AudioResult HeadsetAudioEditor::PreviewCurve(const EqCurve& curve) { return SendCurve(true, curve); }
 
 UserEqSave HeadsetAudioEditor::SaveUserEq(const std::wstring& name, const EqCurve& curve, int selected) {

@@ -109,6 +109,8 @@ class HeadsetAudioEditor {
   HeadsetEqState EqState();
   // Preset TYPE (1-12): its curve is stored as the preset's and sent.
   HeadsetAudioOutcome SelectPreset(int type);
+  // The slot of the user curve named NAME (letter case aside), -1 when none is.
+  int FindUserEq(const std::wstring& name);
   // User curve SLOT becomes the one in use and is sent.
   HeadsetAudioOutcome ApplyUserEq(int slot);
   // A band moved: the curve is sent; nothing is stored until it is saved.
@@ -122,6 +124,9 @@ class HeadsetAudioEditor {
   UserEqSave DeleteUserEq(int slot);
   // Voice TYPE 1-4 (the profile's MagicType), ENABLED on or off.
   HeadsetAudioOutcome SetVoiceChanger(bool enabled, int type);
+  // The curve in use played (ENABLED) or bypassed; the profile has no place
+  // for the switch, so nothing is stored.
+  AudioResult SetEqualizerEnabled(bool enabled);
   // Sends the profile's equaliser and voice changer where the card serves
   // them; the first failure, Ok when all were taken or none is served.
   AudioResult ApplyEffects();

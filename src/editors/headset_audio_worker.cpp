@@ -27,7 +27,7 @@ void Keep(std::optional<T>& earlier, std::optional<T>& later) {
 }  // namespace
 
 bool HeadsetAudioRequest::Empty() const {
-  return !connect && !TouchesLevels() && !equalizer && !voiceChanger && !readBack;
+  return !connect && !TouchesLevels() && !equalizer && !voiceChanger && !keepEffects && !readBack && !readFeatures;
 }
 
 HeadsetAudioRequest MergeAudioRequests(HeadsetAudioRequest earlier, HeadsetAudioRequest later) {
@@ -38,7 +38,9 @@ HeadsetAudioRequest MergeAudioRequests(HeadsetAudioRequest earlier, HeadsetAudio
   Keep(earlier.monitorMuted, later.monitorMuted);
   Keep(earlier.equalizer, later.equalizer);
   Keep(earlier.voiceChanger, later.voiceChanger);
+  Keep(earlier.keepEffects, later.keepEffects);
   earlier.readBack = earlier.readBack || later.readBack;
+  earlier.readFeatures = earlier.readFeatures || later.readFeatures;
   earlier.tellUser = earlier.tellUser || later.tellUser;
   return earlier;
 }
@@ -55,7 +57,7 @@ AudioResult AudioCallRecorder::SetVoiceChanger(bool enabled, int voiceType) {
 
 AudioResult HeadsetAudioDone::FirstFailure() const {
   for (const std::optional<AudioResult>& result :
-       {connect, micLevel, micMuted, monitorLevel, monitorMuted, equalizer, voiceChanger}) {
+       {connect, micLevel, micMuted, monitorLevel, monitorMuted, equalizer, voiceChanger, keepEffects}) {
     if (result && *result != AudioResult::Ok) return *result;
   }
   return AudioResult::Ok;
@@ -70,9 +72,15 @@ HeadsetAudioWorker::HeadsetAudioWorker(AudioControl& audio, Report report)
                 lastDone_.store(outcome.request);
                 if (report_) report_(done_);
               },
-              MergeAudioRequests) {}
+              MergeAudioRequests) {
+  gate_->worker = this;
+}
 
 HeadsetAudioWorker::~HeadsetAudioWorker() {
+  {
+    const std::lock_guard lock(gate_->lock);
+    gate_->worker = nullptr;
+  }
   const auto until = std::chrono::steady_clock::now() + kFinishBound;
   while (lastDone_.load() < lastRequest_.load() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -86,13 +94,25 @@ uint64_t HeadsetAudioWorker::Submit(HeadsetAudioRequest request) {
   return id;
 }
 
+std::function<void()> HeadsetAudioWorker::FeaturesChangedListener() {
+  return [gate = gate_] {
+    const std::lock_guard lock(gate->lock);
+    if (!gate->worker) return;
+    HeadsetAudioRequest request;
+    request.readFeatures = true;
+    gate->worker->Submit(std::move(request));
+  };
+}
+
 int HeadsetAudioWorker::Perform(const HeadsetAudioRequest& request) {
   done_ = {};
   done_.sent = request;
   if (request.connect) Connect(*request.connect);
   done_.connected = connected_;
+  if (request.readFeatures && !request.connect) ReadFeatures();
   done_.features = connected_ ? audio_.GetSupportFeature() : 0;
   Send(request);
+  if (connected_ && request.keepEffects) done_.keepsEffects = audio_.KeepsEffectsAfterExit();
   if (connected_ && (request.readBack || request.connect || request.TouchesLevels()))
     done_.reading = HeadsetAudioEditor::ReadCard(audio_);
   return static_cast<int>(done_.FirstFailure());
@@ -105,11 +125,18 @@ void HeadsetAudioWorker::Connect(const AudioDeviceId& headset) {
   }
   done_.connect = audio_.Connect(headset);
   connected_ = *done_.connect == AudioResult::Ok;
+  ReadFeatures();
+}
+
+// What is served, why the rest is not, and whether the effects are kept.
+void HeadsetAudioWorker::ReadFeatures() {
+  done_.featuresRead = true;
   if (!connected_) return;
   const uint32_t features = audio_.GetSupportFeature();
   for (std::size_t bit = 0; bit < kFeatures.size(); ++bit) {
     if ((features & kFeatures[bit]) == 0) done_.reasons[bit] = audio_.FeatureUnavailableReason(kFeatures[bit]);
   }
+  done_.keepsEffects = audio_.KeepsEffectsAfterExit();
 }
 
 // Levels go to the card (or answer NoDevice without one); an effect goes
@@ -129,6 +156,8 @@ void HeadsetAudioWorker::Send(const HeadsetAudioRequest& request) {
     done_.equalizer = audio_.SetEqualizer(request.equalizer->first, request.equalizer->second);
   if (request.voiceChanger && (done_.features & audio_feature::kVoiceChanger))
     done_.voiceChanger = audio_.SetVoiceChanger(request.voiceChanger->first, request.voiceChanger->second);
+  if (request.keepEffects)
+    done_.keepEffects = connected_ ? audio_.SetKeepEffectsAfterExit(*request.keepEffects) : AudioResult::NoDevice;
 }
 
 }  // namespace zodez

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,7 +36,9 @@ struct HeadsetAudioRequest {
   std::optional<bool> monitorMuted;
   std::optional<std::pair<bool, AudioEqCurve>> equalizer;  // on, bands
   std::optional<std::pair<bool, int>> voiceChanger;        // on, voice type 0-3
+  std::optional<bool> keepEffects;  // the effects outlive the program (a sound server setting)
   bool readBack = false;  // read the card's levels even when none is set
+  bool readFeatures = false;  // ask again what is served and why not (the sound server changed)
   bool tellUser = false;  // a failure is the user's business, not just the log's
 
   bool Empty() const;
@@ -86,9 +90,14 @@ struct HeadsetAudioDone {
   std::optional<AudioResult> connect;
   bool connected = false;  // the card is bound (after this request)
   uint32_t features = 0;   // what the card serves, 0 without one
-  // Why a feature is not served, one per audio_feature bit (read on connect).
+  // Why a feature is not served, one per audio_feature bit (read on connect
+  // and when asked to read the features again).
   std::array<std::string, kAudioFeatureCount> reasons;
-  std::optional<AudioResult> micLevel, micMuted, monitorLevel, monitorMuted, equalizer, voiceChanger;
+  bool featuresRead = false;  // features and reasons were asked again with this request
+  std::optional<AudioResult> micLevel, micMuted, monitorLevel, monitorMuted, equalizer, voiceChanger, keepEffects;
+  // Whether the effects outlive the program, read with the features and
+  // after a keep setting; empty when not read.
+  std::optional<bool> keepsEffects;
   HeadsetAudioReading reading;  // what the card reports after the calls
 
   // The first call that failed, Ok when none did.
@@ -113,12 +122,23 @@ class HeadsetAudioWorker {
   // The number of the last request submitted: an outcome with it is the
   // card's state after everything asked so far.
   uint64_t LastRequest() const { return lastRequest_.load(); }
+  // For AudioControl::SetFeaturesChangedListener: called on any thread, it
+  // asks the worker to read the features again; once the worker is gone it
+  // does nothing.
+  std::function<void()> FeaturesChangedListener();
 
  private:
   // On the worker's thread.
   int Perform(const HeadsetAudioRequest& request);
   void Connect(const AudioDeviceId& headset);
   void Send(const HeadsetAudioRequest& request);
+  void ReadFeatures();
+
+  // The listener's way in, cut off by the worker's end.
+  struct ListenerGate {
+    std::mutex lock;
+    HeadsetAudioWorker* worker = nullptr;
+  };
 
   AudioControl& audio_;
   Report report_;
@@ -129,6 +149,7 @@ class HeadsetAudioWorker {
   HeadsetAudioDone done_;
   std::atomic<uint64_t> lastRequest_{0};
   std::atomic<uint64_t> lastDone_{0};
+  std::shared_ptr<ListenerGate> gate_ = std::make_shared<ListenerGate>();
   WriteWorker<HeadsetAudioRequest> worker_;  // last: ends before the rest goes
 };
 

@@ -9,17 +9,7 @@ PadEditOutcome HeadsetEditor::ChangeLighting(const PadLightChange& change) { ret
 PadEditOutcome HeadsetEditor::SetLightSettings(const LightSettings& light) { return Rules().SetLightSettings(light); }
 
 PadEditOutcome HeadsetEditor::StoreLightSettings(const LightSettings& light) {
-  PadEditOutcome outcome;
-  outcome.light = Current();
-  if (const auto problem = PadEditor::Check(light)) {
-    outcome.status = PadEditStatus::Refused;
-    outcome.problem = *problem;
-    return outcome;
-  }
-  profile_.SaveLightSettings(light);
-  outcome.light = light;
-  if (!profile_.Save()) outcome.status = PadEditStatus::NotSaved;
-  return outcome;
+  return Rules().StoreLightSettings(light);
 }
 
 int HeadsetEditor::WriteCurrent() { return Rules().WriteCurrent(); }

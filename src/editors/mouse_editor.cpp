@@ -85,9 +85,10 @@ bool ZodezMouseEditor::StageList(int stage, std::vector<DpiStage>& stages) const
   return true;
 }
 
-MouseEditResult ZodezMouseEditor::SendOnly(Write what) {
+MouseEditResult ZodezMouseEditor::SendOnly(Write what, std::vector<std::filesystem::path> savesFirst) {
   if (writer_ == nullptr) return {MouseEditStatus::kNoDevice, MouseRule::kNone, 0};
   MouseDeviceWrite write;
+  write.savesFirst = std::move(savesFirst);
   switch (what) {
     case Write::kSettings: write.steps = {ZodezWriteStep::Settings}; break;
     case Write::kKeys: write.steps = {ZodezWriteStep::Macros, ZodezWriteStep::Keys}; break;
@@ -107,6 +108,12 @@ MouseEditResult ZodezMouseEditor::SendOnly(Write what) {
 }
 
 MouseEditResult ZodezMouseEditor::SaveAndWrite(Write what) {
+  if (writer_ != nullptr && writer_->WritesElsewhere()) {
+    // The worker writes the file just before it sends, so the window never
+    // waits for the disk; a failed save there sends nothing and says so.
+    if (!profile_.SaveLater()) return {MouseEditStatus::kSaveFailed, MouseRule::kNone, 0};
+    return SendOnly(what, {profile_.GetProfilePath()});
+  }
   if (!profile_.Save()) return {MouseEditStatus::kSaveFailed, MouseRule::kNone, 0};
   return SendOnly(what);
 }

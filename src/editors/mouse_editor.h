@@ -5,7 +5,9 @@
 // A change is checked (at least one enabled stage, one left-click button,
 // values inside their ranges), stored in the profile, the profile is saved,
 // and then the device is written (the whole settings record, or the macro
-// image and key table). A profile that cannot be saved sends nothing.
+// image and key table). A profile that cannot be saved sends nothing. With
+// a writer that sends from its own thread, a settings change's file write
+// goes there too, just before the send (see profile/pending_saves.h).
 //
 // Key edits are staged: StageKey keeps them in the editor, CommitKeys puts
 // them into the profile, saves it and writes them; DiscardStagedKeys drops
@@ -183,7 +185,7 @@ class ZodezMouseEditor {
   bool StageList(int stage, std::vector<DpiStage>& stages) const;
   // Saves, then writes.
   MouseEditResult SaveAndWrite(Write what);
-  MouseEditResult SendOnly(Write what);
+  MouseEditResult SendOnly(Write what, std::vector<std::filesystem::path> savesFirst = {});
   MouseEditResult SaveSystem(const SystemSettings& settings, const PointerValues& apply);
   static MouseEditResult Refused(MouseRule rule) { return {MouseEditStatus::kRefused, rule, 0}; }
 

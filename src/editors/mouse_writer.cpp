@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "profile/pending_saves.h"
+
 namespace zodez {
 namespace {
 
@@ -21,7 +23,18 @@ MouseDeviceWrite MergeMouseWrites(MouseDeviceWrite earlier, MouseDeviceWrite lat
                                      [&](ZodezWriteStep s) { return SameArea(s, step); });
     if (!covered) later.steps.push_back(step);
   }
+  for (std::filesystem::path& path : earlier.savesFirst) {
+    if (std::find(later.savesFirst.begin(), later.savesFirst.end(), path) == later.savesFirst.end())
+      later.savesFirst.push_back(std::move(path));
+  }
   return later;
+}
+
+int WriteSavesFirst(const MouseDeviceWrite& write) {
+  for (const std::filesystem::path& path : write.savesFirst) {
+    if (PendingSaves::Instance().Write(path) == PendingSaveResult::kFailed) return kMouseSaveFailed;
+  }
+  return kResultOk;
 }
 
 }  // namespace zodez

@@ -5,6 +5,7 @@
 // never holds the window.
 
 #include <cstddef>
+#include <filesystem>
 #include <vector>
 
 #include "platform/screen_info.h"
@@ -18,16 +19,24 @@ struct MouseDeviceWrite {
   std::vector<ZodezWriteStep> steps;
   ZodezProfileValues values;
   ScreenSize screen;
+  // Profile files whose waiting save (PendingSaves) is written before
+  // anything is sent; when one cannot be written nothing is sent.
+  std::vector<std::filesystem::path> savesFirst;
 };
 
 // Two writes not yet sent, as one: the later write's steps, then every area
 // of the earlier one the later does not send. Every write carries the whole
-// profile, so the later values serve both.
+// profile, so the later values serve both; the saves of both are made.
 MouseDeviceWrite MergeMouseWrites(MouseDeviceWrite earlier, MouseDeviceWrite later);
 
 // The result of a write that was queued rather than sent; its outcome is
 // reported later.
 constexpr int kMouseWriteQueued = 2;
+// The result of a write whose profile save failed: nothing was sent.
+constexpr int kMouseSaveFailed = -900;
+
+// Writes the saves `write` waits for; kResultOk, or kMouseSaveFailed.
+int WriteSavesFirst(const MouseDeviceWrite& write);
 
 class IMouseDeviceWriter {
  public:
@@ -37,6 +46,9 @@ class IMouseDeviceWriter {
   // 1 when every step was written, kMouseWriteQueued when the write went
   // to a worker, otherwise the device result of the first failing step.
   virtual int Write(MouseDeviceWrite write) = 0;
+  // True when Write hands the write to another thread, which then also
+  // writes the profile saves it carries (savesFirst).
+  virtual bool WritesElsewhere() const { return false; }
 };
 
 // Writes on the caller's thread through the protocol object.

@@ -30,7 +30,7 @@ PadEditOutcome PadEditor::ChangeLighting(const PadLightChange& change) {
   return SetLightSettings(Applied(Current(), change));
 }
 
-PadEditOutcome PadEditor::SetLightSettings(const LightSettings& light) {
+PadEditOutcome PadEditor::StoreLightSettings(const LightSettings& light) {
   PadEditOutcome outcome;
   outcome.light = Current();
   if (const auto problem = Check(light)) {
@@ -40,10 +40,13 @@ PadEditOutcome PadEditor::SetLightSettings(const LightSettings& light) {
   }
   profile_.SaveLightSettings(light);
   outcome.light = light;
-  if (!profile_.Save()) {
-    outcome.status = PadEditStatus::NotSaved;
-    return outcome;
-  }
+  if (!profile_.Save()) outcome.status = PadEditStatus::NotSaved;
+  return outcome;
+}
+
+PadEditOutcome PadEditor::SetLightSettings(const LightSettings& light) {
+  PadEditOutcome outcome = StoreLightSettings(light);
+  if (outcome.status != PadEditStatus::Done) return outcome;
   outcome.deviceResult = WriteCurrent();
   if (outcome.deviceResult != kResultOk) outcome.status = PadEditStatus::DeviceNotWritten;
   return outcome;

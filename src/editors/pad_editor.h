@@ -64,6 +64,10 @@ class PadEditor {
   PadEditOutcome ChangeLighting(const PadLightChange& change);
   // Whole settings, as synchronised lighting hands them over.
   PadEditOutcome SetLightSettings(const LightSettings& light);
+  // As SetLightSettings without the record write, for a caller that sends
+  // the record itself (a page, through its write worker): Done, Refused or
+  // NotSaved.
+  PadEditOutcome StoreLightSettings(const LightSettings& light);
   // Sends the profile's settings again (after a reconnect or a failed write).
   int WriteCurrent();
 

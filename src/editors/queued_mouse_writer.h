@@ -18,15 +18,22 @@ class QueuedMouseWriter : public IMouseDeviceWriter {
   using Perform = std::function<int(const MouseDeviceWrite&)>;
 
   // `perform` runs on the worker thread (a DirectMouseWriter's Write on the
-  // page's protocol object, which then belongs to that thread for writes);
-  // `report` gets each outcome there.
+  // page's protocol object, which then belongs to that thread for writes),
+  // after the profile saves the write carries; `report` gets each outcome
+  // there (kMouseSaveFailed when a save failed and nothing was sent).
   QueuedMouseWriter(Perform perform, WriteWorker<MouseDeviceWrite>::Report report)
-      : worker_(std::move(perform), std::move(report), MergeMouseWrites) {}
+      : worker_(
+            [perform = std::move(perform)](const MouseDeviceWrite& write) {
+              const int saved = WriteSavesFirst(write);
+              return saved == kResultOk ? perform(write) : saved;
+            },
+            std::move(report), MergeMouseWrites) {}
 
   // The macro area size, known after the configuration read.
   void SetMacroCapacity(std::size_t bytes) { capacity_.store(bytes); }
   std::size_t MacroCapacity() const override { return capacity_.load(); }
 
+  bool WritesElsewhere() const override { return true; }
   int Write(MouseDeviceWrite write) override {
     lastRequest_.store(worker_.Submit(std::move(write)));
     return kMouseWriteQueued;

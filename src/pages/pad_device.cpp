@@ -1,5 +1,7 @@
 #include "pages/pad_device.h"
 
+#include <QMetaObject>
+
 #include "pages/kind_profile.h"
 #include "pages/page_message_box.h"
 #include "panels/device_profile_ui.h"
@@ -16,7 +18,12 @@ constexpr std::size_t kPadLightNamesKind = 2;  // the pad's entry in "default_li
 
 }  // namespace
 
-CHalvorenZodezPadDevice::CHalvorenZodezPadDevice() : m_hub(CommandChannel()) {}
+CHalvorenZodezPadDevice::CHalvorenZodezPadDevice()
+    : m_hub(CommandChannel()),
+      m_recordContext(std::make_unique<QObject>()),
+      m_records(CommandChannel(), [this, context = m_recordContext.get()](const HubRecordDone& done) {
+        QMetaObject::invokeMethod(context, [this, done] { OnRecordDone(done); }, Qt::QueuedConnection);
+      }) {}
 
 void CHalvorenZodezPadDevice::InitPage() {
   CHalvorenUSBDevice::InitPage();
@@ -46,12 +53,17 @@ void CHalvorenZodezPadDevice::OnDeviceConnected() {
 // settings stay as the profile has them.
 void CHalvorenZodezPadDevice::OnDeviceSyncRequest() {
   SetLightingSynchronised(false);
-  const std::optional<HubLightRecord> record = m_hub.ReadHubLightRecord();
-  if (!record) {
+  m_records.Read();
+}
+
+void CHalvorenZodezPadDevice::OnRecordDone(const HubRecordDone& done) {
+  if (done.writeResult && *done.writeResult != kResultOk) LogTrace(kTrace, "the light record was not taken");
+  if (!done.readAsked) return;
+  if (!done.read) {
     LogTrace(kTrace, "the light record could not be read");
     return;
   }
-  SetPreviewPace(record->mode(), record->speed());
+  SetPreviewPace(done.read->mode(), done.read->speed());
 }
 
 void CHalvorenZodezPadDevice::OnPageNotify(TNotifyUI& msg) {
@@ -98,7 +110,8 @@ void CHalvorenZodezPadDevice::SaveProfile() {
 }
 
 int CHalvorenZodezPadDevice::WriteSettings(int slot, int /*byte0*/, int /*flag*/, int /*width*/, int /*height*/) {
-  return m_hub.WriteHubLightRecord(static_cast<uint8_t>(slot));
+  if (!CommandChannelOpen()) return 0;
+  return m_records.Write(m_hub.Record(), static_cast<uint8_t>(slot)) != 0 ? 1 : 0;
 }
 
 bool CHalvorenZodezPadDevice::CommitLightSettings(const LightSettings& settings) {
@@ -107,11 +120,14 @@ bool CHalvorenZodezPadDevice::CommitLightSettings(const LightSettings& settings)
     PreviewLightSettings(settings, m_profile.ReadLightEffects());
     return true;
   }
+  // Stored and saved first; the record follows through the worker.
   PadEditor editor(m_profile, m_hub);
-  const PadEditOutcome outcome = editor.SetLightSettings(settings);
+  const PadEditOutcome outcome = editor.StoreLightSettings(settings);
   if (outcome.status == PadEditStatus::Refused) LogTrace(kTrace, outcome.problem);
+  if (outcome.status == PadEditStatus::NotSaved) LogTrace(kTrace, "the profile could not be saved");
   ApplyLightSettings();
-  return outcome.status == PadEditStatus::Done;
+  if (outcome.status != PadEditStatus::Done) return false;
+  return WriteSettings(PadEditor::kRecordSlot, 0, 0, 0, 0) == 1;
 }
 
 void CHalvorenZodezPadDevice::ActivateProfile(const std::string& /*id*/) {

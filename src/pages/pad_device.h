@@ -6,8 +6,12 @@
 // record when the pad reports a change (the record's mode and speed then
 // pace the preview; the profile and the panel keep the page's settings).
 
+#include <memory>
 #include <optional>
 
+#include <QObject>
+
+#include "editors/hub_record_worker.h"
 #include "editors/pad_editor.h"
 #include "pages/device_page.h"
 #include "panels/panel_owner.h"
@@ -49,11 +53,21 @@ class CHalvorenZodezPadDevice : public CHalvorenUSBDevice, public IProfilePanelO
 
   const HubLightRecord& Record() const { return m_hub.Record(); }
   const CBasicProfiledata& Profile() const { return m_profile; }
+  // A record write or read asked for has not reported back yet.
+  bool RecordCallPending() const { return m_records.Pending(); }
 
  private:
+  // On the UI thread: a record read paces the preview.
+  void OnRecordDone(const HubRecordDone& done);
+
   CBasicProfiledata m_profile;
   std::optional<ProfileList> m_profiles;
+  // The record as the page sets it; the device is written and read through
+  // the worker, off the UI thread, and what came of it reaches the UI
+  // thread through the context, which goes after the worker.
   HubLightProtocol m_hub;
+  std::unique_ptr<QObject> m_recordContext;
+  HubRecordWorker m_records;
   // Set up when a pad first shows up, so a start without one touches no
   // profile folder.
   CDeviceProfileUI* m_profilePanel = nullptr;

@@ -1,5 +1,7 @@
 #include "pages/re6533_device.h"
 
+#include <QMetaObject>
+
 #include "pages/kind_profile.h"
 #include "pages/page_message_box.h"
 #include "panels/device_profile_ui.h"
@@ -12,8 +14,6 @@ namespace {
 constexpr std::string_view kTrace = "headset";
 constexpr int kHeadsetPanelKind = 7;
 constexpr std::size_t kHeadsetLightNamesKind = 3;  // the headset's entry in "default_light.json"
-// How long closing the page waits for a record write in progress.
-constexpr std::chrono::milliseconds kWriteStopBound{1500};
 
 }  // namespace
 
@@ -21,21 +21,12 @@ CHalvorenRE6533Device::CHalvorenRE6533Device()
     : m_hub(CommandChannel()),
       m_lightSink(CommandChannel()),
       m_lights(m_lightSink),
-      m_recordWriter(CommandChannel()),
-      m_recordWrites(
-          [this](const RecordWrite& write) {
-            m_recordWriter.Record() = write.record;
-            return m_recordWriter.WriteHubLightRecord(write.slot);
-          },
-          [](const WriteOutcome& outcome) {
-            if (outcome.result != kResultOk) LogTrace(kTrace, "the light record was not taken");
-          }) {}
+      m_recordContext(std::make_unique<QObject>()),
+      m_records(CommandChannel(), [this, context = m_recordContext.get()](const HubRecordDone& done) {
+        QMetaObject::invokeMethod(context, [this, done] { OnRecordDone(done); }, Qt::QueuedConnection);
+      }) {}
 
-CHalvorenRE6533Device::~CHalvorenRE6533Device() {
-  m_lights.Stop();
-  // A write the headset does not answer ends when its channel closes.
-  m_recordWrites.Stop(kWriteStopBound, [this] { CommandChannel().Close(); });
-}
+CHalvorenRE6533Device::~CHalvorenRE6533Device() { m_lights.Stop(); }
 
 void CHalvorenRE6533Device::InitPage() {
   CHalvorenUSBDevice::InitPage();
@@ -67,13 +58,18 @@ void CHalvorenRE6533Device::OnDeviceConnected() {
 // lights; the page's settings stay as the profile has them.
 void CHalvorenRE6533Device::OnDeviceSyncRequest() {
   SetLightingSynchronised(false);
-  const std::optional<HubLightRecord> record = m_hub.ReadHubLightRecord();
-  if (!record) {
+  m_records.Read();
+}
+
+void CHalvorenRE6533Device::OnRecordDone(const HubRecordDone& done) {
+  if (done.writeResult && *done.writeResult != kResultOk) LogTrace(kTrace, "the light record was not taken");
+  if (!done.readAsked) return;
+  if (!done.read) {
     LogTrace(kTrace, "the light record could not be read");
     return;
   }
-  SetPreviewPace(record->mode(), record->speed());
-  m_lights.SetPace(record->mode(), record->speed());
+  SetPreviewPace(done.read->mode(), done.read->speed());
+  m_lights.SetPace(done.read->mode(), done.read->speed());
 }
 
 void CHalvorenRE6533Device::OnPageNotify(TNotifyUI& msg) {
@@ -135,7 +131,7 @@ void CHalvorenRE6533Device::SaveProfile() {
 
 int CHalvorenRE6533Device::WriteSettings(int slot, int /*byte0*/, int /*flag*/, int /*width*/, int /*height*/) {
   if (!CommandChannelOpen()) return 0;
-  return m_recordWrites.Submit({m_hub.Record(), static_cast<uint8_t>(slot)}) != 0 ? 1 : 0;
+  return m_records.Write(m_hub.Record(), static_cast<uint8_t>(slot)) != 0 ? 1 : 0;
 }
 
 void CHalvorenRE6533Device::Reapply() {

@@ -16,6 +16,7 @@
 
 #include "editors/headset_audio_worker.h"
 #include "editors/headset_editor.h"
+#include "editors/hub_record_worker.h"
 #include "editors/write_worker.h"
 #include "lighting/channel_report_sink.h"
 #include "lighting/hub_light_stream.h"
@@ -58,7 +59,8 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   // handed over, 0 on a closed channel.
   int WriteSettings(int slot, int byte0, int flag, int width, int height) override;
   // Record writes done by the worker, for tests.
-  uint64_t RecordWrites() const { return m_recordWrites.Writes(); }
+  uint64_t RecordWrites() const { return m_records.Writes(); }
+  bool RecordCallPending() const { return m_records.Pending(); }
   // Sends the profile again: light record, lights and audio settings.
   void Reapply();
 
@@ -109,6 +111,8 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   void UpdateLightStream();
   // The page's re-apply and defaults buttons; true when MSG was theirs.
   bool HandleProfileButtons(TNotifyUI& msg);
+  // On the UI thread: a record read paces the preview and the lights.
+  void OnRecordDone(const HubRecordDone& done);
 
   CRe6533Profiledata m_profile;
   std::optional<ProfileList> m_profiles;
@@ -116,13 +120,10 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   lighting::ChannelReportSink m_lightSink;
   lighting::HubLightStream m_lights;
   bool m_lightingControl = true;
-  // The record as the worker writes it: used on the worker's thread only.
-  HubLightProtocol m_recordWriter;
-  struct RecordWrite {
-    HubLightRecord record;
-    uint8_t slot = 0;
-  };
-  WriteWorker<RecordWrite> m_recordWrites;  // after m_recordWriter: it writes through it
+  // The record's writes and reads, off the UI thread; what they came to
+  // reaches the UI thread through the context, which goes after them.
+  std::unique_ptr<QObject> m_recordContext;
+  HubRecordWorker m_records;
   // Set up when a headset first shows up, so a start without one touches
   // no profile folder.
   CDeviceProfileUI* m_profilePanel = nullptr;
@@ -155,11 +156,13 @@ class CHalvorenRE6533Device : public CHalvorenUSBDevice, public IProfilePanelOwn
   void OnSaveUserEq();
   void OnDeleteUserEq();
   void OnVoiceChanger(int type);
+  void OnKeepEffects();
   void ShowEqState();
 
   std::unique_ptr<AudioControl> m_audio;
   bool m_audioStarted = false;
-  // What the card last reported on connect: bound, what it serves, why not.
+  // What the card last reported on connect or when the sound server
+  // changed: bound, what it serves, why not.
   bool m_audioConnected = false;
   uint32_t m_audioFeatures = 0;
   decltype(HeadsetAudioDone::reasons) m_audioReasons;

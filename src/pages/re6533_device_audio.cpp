@@ -37,13 +37,28 @@ CDuiString UnavailableReason(const decltype(HeadsetAudioDone::reasons)& reasons,
   return reason.empty() ? Text("audio_unavailable_text") : QString::fromStdString(reason);
 }
 
-// The profile's four levels and both effects, as card calls.
-HeadsetAudioRequest AllSettings(CRe6533Profiledata& profile) {
+constexpr uint32_t kEffectFeatures = audio_feature::kEqualizer | audio_feature::kVoiceChanger;
+
+// What EDIT sends of the profile, as card calls.
+template <typename Edit>
+HeadsetAudioRequest Recorded(CRe6533Profiledata& profile, Edit edit) {
   AudioCallRecorder card;
   HeadsetAudioEditor editor(profile, card);
-  editor.ApplyCurrent();
-  editor.ApplyEffects();
+  edit(editor);
   return card.Take();
+}
+
+// The profile's four levels and both effects.
+HeadsetAudioRequest AllSettings(CRe6533Profiledata& profile) {
+  return Recorded(profile, [](HeadsetAudioEditor& editor) {
+    editor.ApplyCurrent();
+    editor.ApplyEffects();
+  });
+}
+
+// The profile's equaliser curve and voice setting.
+HeadsetAudioRequest EffectSettings(CRe6533Profiledata& profile) {
+  return Recorded(profile, [](HeadsetAudioEditor& editor) { editor.ApplyEffects(); });
 }
 
 // The profile's settings with what the card reported in place of its
@@ -78,6 +93,9 @@ void CHalvorenRE6533Device::InitAudioPanels() {
           *m_audio, [this, context = m_audioContext.get()](const HeadsetAudioDone& done) {
             QMetaObject::invokeMethod(context, [this, done] { OnAudioDone(done); }, Qt::QueuedConnection);
           });
+      // The sound server coming and going changes what is served: the
+      // worker reads it again and reports like any request.
+      m_audio->SetFeaturesChangedListener(m_audioWorker->FeaturesChangedListener());
     }
   }
   // Until a headset connects nothing is served.
@@ -120,14 +138,26 @@ void CHalvorenRE6533Device::ApplyAudioSettings() {
 }
 
 void CHalvorenRE6533Device::OnAudioDone(const HeadsetAudioDone& done) {
-  if (done.connect) {
+  if (done.featuresRead) {
+    const uint32_t servedBefore = m_audioConnected ? m_audioFeatures : 0;
     m_audioConnected = done.connected;
     m_audioFeatures = done.features;
     m_audioReasons = done.reasons;
-    if (!m_audioConnected)
+    if (done.connect && !m_audioConnected)
       LogTrace(kTrace, "no sound card for the headset: " + std::string(AudioResultName(*done.connect)));
     ShowAudioServed();
+    // Effects served again (a sound server back, a restarted one) may have
+    // lost what they played: the profile's are sent again and shown, so an
+    // unsaved slider curve does not look as if it played. A connect sent
+    // them already.
+    const uint32_t gained = (m_audioConnected ? m_audioFeatures : 0) & ~servedBefore & kEffectFeatures;
+    if (!done.connect && gained != 0) {
+      SendAudio(EffectSettings(m_profile));
+      ShowEqState();
+    }
   }
+  // The sound server's own answer, so a keep it refused is shown undone.
+  if (done.keepsEffects && m_voicePanel) m_voicePanel->SetKeepEffectsOption(*done.keepsEffects);
   // An older request's reading would move the panel back under the user's
   // newer change; the newest one's shows the card's state after it.
   const bool newest = m_audioWorker && done.request == m_audioWorker->LastRequest();
@@ -136,7 +166,13 @@ void CHalvorenRE6533Device::OnAudioDone(const HeadsetAudioDone& done) {
   const AudioResult failure = done.FirstFailure();
   if (failure == AudioResult::Ok) return;
   LogTrace(kTrace, "the card did not take every audio setting: " + std::string(AudioResultName(failure)));
-  if (done.sent.tellUser) ReportAudioOutcome({HeadsetAudioStatus::NotApplied, {}, failure});
+  if (!done.sent.tellUser) return;
+  if (done.keepEffects && *done.keepEffects != AudioResult::Ok) {
+    ShowPageMessage(Text("eq_keep_failed_text").arg(QString::fromUtf8(AudioResultName(*done.keepEffects).data())), false,
+                    PageMessageButtons::kOk);
+  } else {
+    ReportAudioOutcome({HeadsetAudioStatus::NotApplied, {}, failure});
+  }
 }
 
 // ------------------------------------------------------------------ display
@@ -238,6 +274,8 @@ bool CHalvorenRE6533Device::HandleAudioNotify(TNotifyUI& msg) {
     OnSaveUserEq();
   } else if (msg.sType == "click" && name == "hs_EQ_btn_delete") {
     OnDeleteUserEq();
+  } else if (msg.sType == "selectchanged" && name == CVoice6533ControlUI::kKeepEffectsCheck) {
+    OnKeepEffects();
   } else if (msg.sType == "selectchanged" && name == "magic_enable_option") {
     OnVoiceChanger(m_magicPanel->GetVoiceTypeOption());
   } else if (picked && CMagicControlUI::VoiceTypeOf(name) > 0) {
@@ -352,6 +390,15 @@ void CHalvorenRE6533Device::OnDeleteUserEq() {
   const UserEqSave removal = EditAudio([slot](HeadsetAudioEditor& editor) { return editor.DeleteUserEq(slot); }, true);
   ShowEqState();
   if (removal.result == UserEqSaveResult::NotSaved) ShowPageMessage("audio_not_saved_text", true, PageMessageButtons::kOk);
+}
+
+// A sound server setting, not the profile's: the worker passes it on and
+// the tick then shows what the server reports.
+void CHalvorenRE6533Device::OnKeepEffects() {
+  HeadsetAudioRequest request;
+  request.keepEffects = m_voicePanel->IsKeepEffectsOn();
+  request.tellUser = true;
+  SendAudio(std::move(request));
 }
 
 // ------------------------------------------------------------ voice changer

@@ -18,6 +18,7 @@
 #include "platform/app_paths.h"
 #include "platform/log.h"
 #include "profile/button_slots.h"
+#include "profile/pending_saves.h"
 #include "profile/profile_list.h"
 
 namespace zodez {
@@ -77,6 +78,8 @@ CHalvorenZodezDevice::~CHalvorenZodezDevice() {
   if (m_pointerWorker) m_pointerWorker->Stop(kStopBound);
   m_writer.reset();
   m_pointerWorker.reset();
+  // A save whose write was dropped at the stop still reaches the disk.
+  if (!PendingSaves::Instance().FlushAll()) LogTrace(kTrace, "a profile save failed at close");
 }
 
 CControlUI* CHalvorenZodezDevice::Cached(const QString& name) {
@@ -160,9 +163,15 @@ bool CHalvorenZodezDevice::WritePending() const { return m_writer && m_writer->L
 
 void CHalvorenZodezDevice::OnWriteOutcome(const WriteOutcome& outcome) {
   m_outcomeSeen = std::max(m_outcomeSeen, outcome.request);
-  m_lastWriteResult = outcome.result;
-  if (outcome.result != kResultOk) LogTrace(kTrace, "a write failed: " + std::to_string(outcome.result));
-  ShowWriteState();
+  if (outcome.result == kMouseSaveFailed) {
+    // Nothing was sent; the window keeps the change and the next save
+    // writes it again.
+    ShowMessage("profile_save_failed", true);
+  } else {
+    m_lastWriteResult = outcome.result;
+    if (outcome.result != kResultOk) LogTrace(kTrace, "a write failed: " + std::to_string(outcome.result));
+    ShowWriteState();
+  }
   if (WritePending()) return;
   // The protocol object is the UI thread's again.
   if (m_connectWaiting) ConnectNow();

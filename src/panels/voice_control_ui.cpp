@@ -94,6 +94,12 @@ void CVoice6533ControlUI::ShowEqualizerServed(bool served, const CDuiString& tip
     // Each slider is named by its band, for screen readers.
     Offer(name.constData(), served, tip, CResourceManager::GetInstance().GetText("eq_band_tip").arg(kBandHertz[band]));
   }
+  // A plain tick: no option colours, only its enabled state and tip.
+  if (CControlUI* keep = Find(kKeepEffectsCheck)) {
+    keep->SetEnabled(served);
+    const CDuiString own = CResourceManager::GetInstance().GetText("eq_keep_tip");
+    keep->SetToolTip(served ? CDuiString("eq_keep_tip") : tip.isEmpty() ? own : own + " \u2014 " + tip);
+  }
   if (CControlUI* note = Find("6533_eq_unavailable")) {
     note->SetVisible(!served);
     note->SetText(tip.isEmpty() ? CResourceManager::GetInstance().GetText("audio_unavailable_text") : tip);
@@ -173,6 +179,15 @@ void CVoice6533ControlUI::SetMicOption(bool on) {
 bool CVoice6533ControlUI::IsMicOptionOn() {
   auto* option = Ctl<COptionUI>("6533_MicIn_option");
   return option && option->IsSelected();
+}
+
+void CVoice6533ControlUI::SetKeepEffectsOption(bool on) {
+  if (auto* check = Ctl<COptionUI>(kKeepEffectsCheck)) check->Selected(on, false);
+}
+
+bool CVoice6533ControlUI::IsKeepEffectsOn() {
+  auto* check = Ctl<COptionUI>(kKeepEffectsCheck);
+  return check && check->IsSelected();
 }
 
 void CVoice6533ControlUI::SetMonitorOption(bool on) {

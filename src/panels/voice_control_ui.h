@@ -44,6 +44,11 @@ class CVoice6533ControlUI : public CHorizontalLayoutUI {
   // empty TIP with SERVED false still greys them out.
   void ShowEqualizerServed(bool served, const CDuiString& tip);
   bool EqualizerServed() const { return m_eqServed; }
+  // The tick "keep the equaliser when Zodez is closed" (greyed out with the
+  // equaliser); showing it never notifies.
+  static constexpr const char* kKeepEffectsCheck = "6533_keep_effects_check";
+  void SetKeepEffectsOption(bool on);
+  bool IsKeepEffectsOn();
 
   // ------------------------------------------------------ user equalisers
   CDuiString GetUserEqNameEdit();

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "profile/json_file.h"
+#include "profile/pending_saves.h"
 #include "profile/profile_paths.h"
 
 namespace zodez {
@@ -49,8 +50,14 @@ bool CBasicProfiledata::IsDefaultDocument(const fs::path& path) const {
 Json::Value* CBasicProfiledata::OpenForUpdate(const fs::path& path) const {
   // The stamp is taken before the read: a write in between makes it stale,
   // so the next update reads again.
-  const std::optional<FileStamp> stamp = StampOfFile(path);
-  if (known_ && known_->path == path && known_->stamp == stamp && stamp) return &known_->document;
+  std::optional<FileStamp> stamp = StampOfFile(path);
+  if (KnownIsCurrent(path, stamp)) return &known_->document;
+  if (PendingSaves::Instance().AnyWaiting()) {
+    // The file may be about to become the remembered document.
+    FlushPendingSaves();
+    stamp = StampOfFile(path);
+    if (KnownIsCurrent(path, stamp)) return &known_->document;
+  }
   known_.reset();
   if (!stamp) {
     std::error_code ec;
@@ -70,6 +77,11 @@ Json::Value* CBasicProfiledata::OpenForUpdate(const fs::path& path) const {
   }
   known_ = KnownDocument{path, stamp, std::move(document)};
   return &known_->document;
+}
+
+bool CBasicProfiledata::KnownIsCurrent(const fs::path& path, const std::optional<FileStamp>& stamp) const {
+  if (!known_ || known_->path != path || !stamp) return false;
+  return known_->stamp == stamp || PendingSaves::Instance().WroteStamp(path, *stamp);
 }
 
 bool CBasicProfiledata::WriteKnownDocument(const fs::path& path) {
@@ -107,7 +119,20 @@ Json::Value CBasicProfiledata::DefaultSection(Json::ArrayIndex index) const {
 
 bool CBasicProfiledata::Save() { return SaveSection(section_, profile_path_); }
 
+bool CBasicProfiledata::SaveLater() {
+  const fs::path& path = profile_path_;
+  if (!PutSectionInKnownDocument(section_, path)) return false;
+  std::string text = RenderJson(known_->document);
+  text += '\n';
+  PendingSaves::Instance().Put(path, std::move(text));
+  return true;
+}
+
 bool CBasicProfiledata::SaveSection(const Json::Value& value, const fs::path& path) {
+  return PutSectionInKnownDocument(value, path) && WriteKnownDocument(path);
+}
+
+bool CBasicProfiledata::PutSectionInKnownDocument(const Json::Value& value, const fs::path& path) {
   if (path.empty() || IsDefaultDocument(path)) return false;
   Json::Value* document = OpenForUpdate(path);
   if (!document) return false;
@@ -115,7 +140,7 @@ bool CBasicProfiledata::SaveSection(const Json::Value& value, const fs::path& pa
   // or is forgotten when the write fails.
   JsonArrayElement(JsonObjectMember(*document, kDeviceSectionsKey),
                    static_cast<Json::ArrayIndex>(device_index_)) = value;
-  return WriteKnownDocument(path);
+  return true;
 }
 
 bool CBasicProfiledata::WriteDocument(const Json::Value& value, const fs::path& path) {

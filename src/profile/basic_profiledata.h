@@ -74,6 +74,10 @@ class CBasicProfiledata {
   // Writes the held section into the profile file. False when it could not
   // be written (the file then keeps its previous content).
   virtual bool Save();
+  // Save with the file write left to whoever sends the change to the device
+  // (PendingSaves): the document is updated and rendered now, written by
+  // PendingSaves::Write. False when the document cannot be updated.
+  bool SaveLater();
   // Replaces "Device"[index] of the document at path by value, keeping the
   // file's other keys. The default document is never written (false). A
   // damaged file at path is kept aside first; false when that fails.
@@ -115,6 +119,11 @@ class CBasicProfiledata {
   // document is remembered with the file's stamp, so an update of a file
   // nobody changed since needs no read and parse.
   Json::Value* OpenForUpdate(const std::filesystem::path& path) const;
+  // The remembered document is the file's: nobody wrote the file since it
+  // was read or written here (directly or through PendingSaves).
+  bool KnownIsCurrent(const std::filesystem::path& path, const std::optional<FileStamp>& stamp) const;
+  // Puts value as this index's section into the document of path.
+  bool PutSectionInKnownDocument(const Json::Value& value, const std::filesystem::path& path);
   // Writes the document OpenForUpdate gave; on failure it is forgotten.
   bool WriteKnownDocument(const std::filesystem::path& path);
   Json::Value DefaultSection(Json::ArrayIndex index) const;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "profile/json_file.h"
+#include "profile/pending_saves.h"
 #include "profile/profile_paths.h"
 
 namespace zodez {
@@ -65,6 +66,7 @@ void CreateFolder(const fs::path& folder) {
 }
 
 void RemoveQuietly(const fs::path& path) {
+  FlushPendingSaves();  // a save still waiting would bring the file back
   std::error_code error;
   fs::remove(path, error);
 }

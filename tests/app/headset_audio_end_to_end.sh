@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # headset_audio_end_to_end.sh ZODEZ ZODEZCTL SCREENSHOT_DIR: the real program
 # on the emulated headset moves the microphone slider to 37 and turns
-# monitoring on; zodezctl then reads the headset's microphone level back
-# from the same emulator state. The screenshots keep both audio tabs.
+# monitoring on and picks equaliser preset 11; zodezctl then reads the
+# headset's microphone level and the curve it plays back from the same
+# emulator state. The screenshots keep both audio tabs.
 set -euo pipefail
 zodez=$1 zodezctl=$2 shots=$3
 sandbox=$(mktemp -d)
@@ -21,6 +22,8 @@ set headset/6533_MicIn_slider 37
 expect headset/6533_MicIn_value text 37
 click headset/6533_MicMoniter_option
 expect headset/6533_MicMoniter_option checked true
+click headset/6533_eq_option_11
+expect headset/6533_eq_option_11 selected true
 wait 200
 screenshot $shots/headset_voice_tab.png
 click headset/magic_Op_tab
@@ -40,7 +43,9 @@ def want(what, got, expected):
 want("headset microphone level", shown["mic"]["level"], 37)
 want("profile microphone level", shown["profileMic"]["level"], 37)
 want("headset monitoring muted", shown["monitor"]["muted"], False)
+want("profile equaliser", shown["profileEqualizer"]["type"], 11)
+want("headset equaliser", (shown["equalizer"] or {}).get("bands"), shown["profileEqualizer"]["bands"])
 if failures:
     sys.exit("\n".join(failures))
-print("the headset reports microphone level 37")
+print("the headset reports microphone level 37 and plays the preset's curve")
 PY

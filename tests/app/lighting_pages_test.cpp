@@ -209,7 +209,11 @@ class LightingPagesTest : public ::testing::Test {
     EXPECT_TRUE(read);
     return read ? read->content.light : LightSettings{};
   }
-  std::vector<uint8_t> PadRecord(size_t slot) { return padDevice_->ReadArea(DeviceArea::Settings, slot * 64, 21); }
+  // What the pad holds once the page's record writes have reported back.
+  std::vector<uint8_t> PadRecord(size_t slot) {
+    EXPECT_TRUE(test::WaitFor([this] { return !pad_->RecordCallPending(); }, 5000));
+    return padDevice_->ReadArea(DeviceArea::Settings, slot * 64, 21);
+  }
   CDeviceKeyButtonUI* Light(CHalvorenUSBDevice* page, int i) { return page->GetLightButton(i); }
 
   QTemporaryDir dir_;

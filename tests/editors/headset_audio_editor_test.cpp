@@ -194,6 +194,37 @@ TEST_F(HeadsetEqTest, UserCurvesFollowTheNameAndCountRules) {
   EXPECT_EQ(over.state.userEq, 0);
 }
 
+// A user curve is found by its name whatever the letter case, beyond ASCII too.
+TEST_F(HeadsetEqTest, UserCurvesAreFoundByName) {
+  SaveNamed(L"Rock", 3);
+  SaveNamed(L"\u00c4ther", 1);
+  struct Case {
+    const wchar_t* name;
+    int slot;
+  };
+  for (const Case c : {Case{L"Rock", 0}, Case{L"rOCK", 0}, Case{L"\u00e4THER", 1}, Case{L"Roc", -1}, Case{L"", -1}}) {
+    SCOPED_TRACE(testing::Message() << "name length " << std::wcslen(c.name));
+    EXPECT_EQ(editor_->FindUserEq(c.name), c.slot);
+  }
+}
+
+// The equaliser switched off plays the curve in use bypassed; on plays it
+// again; the profile is not touched either way.
+TEST_F(HeadsetEqTest, SwitchingTheEqualiserOffBypassesTheCurveInUse) {
+  ASSERT_EQ(editor_->SelectPreset(3).status, HeadsetAudioStatus::Done);
+  const auto before = std::filesystem::last_write_time(ProfilePath());
+  for (const bool on : {false, true}) {
+    ASSERT_EQ(editor_->SetEqualizerEnabled(on), AudioResult::Ok);
+    bool enabled = !on;
+    AudioEqCurve bands{};
+    ASSERT_EQ(audio_->GetEqualizer(enabled, bands), AudioResult::Ok);
+    EXPECT_EQ(enabled, on);
+    EXPECT_EQ(EqCurve(bands.begin(), bands.end()), HeadsetAudioEditor::PresetCurve(3));
+  }
+  EXPECT_EQ(std::filesystem::last_write_time(ProfilePath()), before);
+  EXPECT_EQ(Reread().CurrentHeadsetSystemSettings().eqType, 3);
+}
+
 TEST_F(HeadsetEqTest, TwentyUserCurvesAtMost) {
   for (int n = 0; n < HeadsetAudioEditor::kMaxUserEqs; ++n) SaveNamed(L"eq" + std::to_wstring(n), n % 5);
   const UserEqSave save = editor_->SaveUserEq(L"one more", Flat(1), -1);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "app/device_selector.h"
 #include "app/main_wnd_fixture.h"
@@ -23,6 +26,7 @@
 #include "panels/magic_control_ui.h"
 #include "panels/voice_control_ui.h"
 #include "panel_host.h"
+#include "platform/audio_effects.h"
 
 namespace zodez {
 namespace {
@@ -64,7 +68,7 @@ class HeadsetAudioPageTest : public ::testing::Test, public test::MainWindowFixt
     CDeviceOptionUI* entry = window->Selector()->EntryOf(page);
     ASSERT_TRUE(WaitFor([entry] { return entry->ConnectCalls() == 1; }, 5000));
     ASSERT_TRUE(Driver().Click(Ctl<CControlUI>("6533_voice_Op_tab")));
-    audio = dynamic_cast<EmulatedAudioControl*>(page->Audio());
+    if (!audio) audio = dynamic_cast<EmulatedAudioControl*>(page->Audio());
     ASSERT_NE(audio, nullptr);
     // The card answers on the page's audio worker; the panel then serves.
     ASSERT_TRUE(WaitFor([this] { return Ctl<CControlUI>("6533_MicIn_option")->IsEnabled(); }, 5000));
@@ -306,6 +310,153 @@ TEST_F(HeadsetAudioPageTest, EveryLanguagesTextsFitBothPanels) {
     ASSERT_TRUE(Click("magic_Op_tab"));
     EXPECT_EQ(test::LookProblems(Ctl<CMagicControlUI>("MagicControlItem")), QStringList());
   }
+}
+
+// ------------------------------------------- effects in the sound server
+
+// The sound server's effects as the test sets them: what they serve, the
+// keep answer; what they were last told.
+class FakeServerEffects : public AudioEffects {
+ public:
+  static constexpr const char* kReason = "no PipeWire server is running";
+  std::atomic<uint32_t> features{0};
+  std::atomic<AudioResult> keepResult{AudioResult::Ok};
+  std::atomic<bool> keeps{false};
+  std::atomic<int> keepCalls{0};
+
+  AudioResult Start() override { return AudioResult::Ok; }
+  AudioResult Connect(const AudioDeviceId&) override { return AudioResult::Ok; }
+  void Stop() override {}
+  uint32_t GetSupportFeature() override { return features; }
+  std::string FeatureUnavailableReason(uint32_t) override { return kReason; }
+  AudioResult GetEqualizer(bool&, AudioEqCurve&) override { return AudioResult::Unsupported; }
+  AudioResult SetEqualizer(bool, const AudioEqCurve& bands) override {
+    const std::lock_guard lock(mutex_);
+    curve_ = EqCurve(bands.begin(), bands.end());
+    return AudioResult::Ok;
+  }
+  AudioResult GetVoiceChanger(bool&, int&) override { return AudioResult::Unsupported; }
+  AudioResult SetVoiceChanger(bool enabled, int voiceType) override {
+    const std::lock_guard lock(mutex_);
+    voice_ = std::pair(enabled, voiceType);
+    return AudioResult::Ok;
+  }
+  AudioResult SetKeepEffectsAfterExit(bool keep) override {
+    ++keepCalls;
+    if (keepResult == AudioResult::Ok) keeps = keep;
+    return keepResult;
+  }
+  bool KeepsEffectsAfterExit() override { return keeps; }
+  void SetFeaturesChangedListener(std::function<void()> listener) override { listener_ = std::move(listener); }
+
+  // The server changes, on a thread of its own.
+  void Change(uint32_t served) {
+    features = served;
+    std::thread server(listener_);
+    server.join();
+  }
+  EqCurve Curve() {
+    const std::lock_guard lock(mutex_);
+    return curve_;
+  }
+  std::optional<std::pair<bool, int>> Voice() {
+    const std::lock_guard lock(mutex_);
+    return voice_;
+  }
+
+ private:
+  std::mutex mutex_;
+  EqCurve curve_;
+  std::optional<std::pair<bool, int>> voice_;
+  std::function<void()> listener_;
+};
+
+// The emulated card with levels only, the effects in the fake sound server.
+class HeadsetEffectsPageTest : public HeadsetAudioPageTest {
+ protected:
+  static constexpr uint32_t kLevels = audio_feature::kMicLevel | audio_feature::kMicMute |
+                                      audio_feature::kMonitorLevel | audio_feature::kMonitorMute;
+  static constexpr uint32_t kEffects = audio_feature::kEqualizer | audio_feature::kVoiceChanger;
+  void SetUp() override {
+    HeadsetAudioPageTest::SetUp();
+    SetAudioFeatures(*headset, kLevels);
+    CHalvorenRE6533Device::SetAudioControlFactory([this] {
+      auto card = std::make_unique<EmulatedAudioControl>(headset);
+      auto server = std::make_unique<FakeServerEffects>();
+      audio = card.get();
+      effects = server.get();
+      effects->features = served;
+      effects->keeps = kept;
+      return CombineAudio(std::move(card), std::move(server));
+    });
+  }
+  CControlUI* KeepCheck() { return Ctl<CControlUI>(CVoice6533ControlUI::kKeepEffectsCheck); }
+  bool KeepTicked() { return Panel()->IsKeepEffectsOn(); }
+
+  uint32_t served = kEffects;
+  bool kept = false;
+  FakeServerEffects* effects = nullptr;
+};
+
+// The tick shows what the server keeps; a change goes to the server, and
+// one it refuses is undone on screen and told.
+TEST_F(HeadsetEffectsPageTest, TheKeepTickFollowsTheSoundServer) {
+  kept = true;
+  Connect();
+  ASSERT_TRUE(WaitFor([this] { return KeepTicked(); }, 5000)) << "read on connect";
+  EXPECT_TRUE(KeepCheck()->IsEnabled());
+  EXPECT_FALSE(KeepCheck()->GetText().isEmpty()) << "named for screen readers by its text";
+
+  ASSERT_TRUE(Click(CVoice6533ControlUI::kKeepEffectsCheck));
+  ASSERT_TRUE(WaitFor([this] { return !effects->keeps; }, 5000));
+  EXPECT_FALSE(KeepTicked());
+  const int calls = effects->keepCalls;
+
+  effects->keepResult = AudioResult::Failed;
+  ASSERT_TRUE(Click(CVoice6533ControlUI::kKeepEffectsCheck));
+  ASSERT_TRUE(WaitFor([this] { return asked.size() == 1; }, 5000));
+  EXPECT_TRUE(asked[0].contains("failed")) << asked[0].toStdString();
+  EXPECT_TRUE(asked[0].startsWith(CResourceManager::GetInstance().GetText("eq_keep_failed_text").section('(', 0, 0)))
+      << asked[0].toStdString();
+  ASSERT_TRUE(WaitFor([this] { return !KeepTicked(); }, 5000)) << "the refused tick is undone";
+  EXPECT_EQ(effects->keepCalls, calls + 1);
+  EXPECT_FALSE(effects->keeps);
+}
+
+// No server: the equaliser, the voice changer and the tick are greyed out
+// with the server's reason. It comes up: they are offered and play the
+// profile's settings; it goes: greyed out again.
+TEST_F(HeadsetEffectsPageTest, TheServerComingAndGoingReGreysAndReapplies) {
+  served = 0;
+  Connect();
+  const auto greyed = [this](bool expected) {
+    for (const char* name : {"6533_eq_option_3", "6533_eq_hz_slider_0", "magic_enable_option",
+                             CVoice6533ControlUI::kKeepEffectsCheck}) {
+      SCOPED_TRACE(name);
+      CControlUI* control = Ctl<CControlUI>(name);
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(!control->IsEnabled(), expected);
+      EXPECT_EQ(control->GetToolTip().contains(FakeServerEffects::kReason), expected) << control->GetToolTip().toStdString();
+    }
+  };
+  greyed(true);
+  EXPECT_TRUE(effects->Curve().empty()) << "nothing is sent where nothing serves it";
+
+  AudioCallRecorder noCard;
+  const HeadsetEqState state = HeadsetAudioEditor(page->Profile(), noCard).EqState();
+  const HeadsetSystemSettings settings = page->Profile().CurrentHeadsetSystemSettings();
+  effects->Change(kEffects);
+  ASSERT_TRUE(WaitFor([this] { return Ctl<CControlUI>("6533_eq_option_3")->IsEnabled(); }, 5000));
+  greyed(false);
+  ASSERT_TRUE(WaitFor([&] { return effects->Curve() == state.curve && effects->Voice().has_value(); }, 5000))
+      << "the profile's curve plays again";
+  EXPECT_EQ(effects->Voice(), std::optional(std::pair(settings.magicEnable != 0, settings.magicType - 1)));
+  EXPECT_TRUE(asked.empty());
+
+  effects->Change(0);
+  ASSERT_TRUE(WaitFor([this] { return !Ctl<CControlUI>("6533_eq_option_3")->IsEnabled(); }, 5000));
+  greyed(true);
+  EXPECT_TRUE(Ctl<CControlUI>("6533_MicIn_slider")->IsEnabled()) << "the card's levels stay";
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "panels/device_profile_ui.h"
 #include "panels/panel_factory.h"
 #include "platform/app_paths.h"
+#include "platform/atomic_file.h"
+#include "profile/json_file.h"
 
 namespace zodez {
 namespace {
@@ -294,6 +296,29 @@ TEST_F(MousePageTest, AStageChangedOnTheMouseIsShownAndKept) {
   EXPECT_NE(ProfileText().find("\"StageActive\" : 4"), std::string::npos);
   for (std::size_t i = writesBefore; i < mouse->ReceivedPackets().size(); ++i)
     EXPECT_NE(mouse->ReceivedPackets()[i].bytes[3], 0x06) << "the record was written back";
+}
+
+// A profile that cannot be saved sends nothing (the save is made on the
+// write worker, just before the send): the page says so, the mouse keeps
+// its value, and the next change goes through with the file.
+TEST_F(MousePageTest, AProfileThatCannotBeSavedSendsNothingAndSaysSo) {
+  Connect();
+  const Bytes before = Record(StageIndexAt(0), 1);
+  const std::size_t messagesBefore = asked.size();
+  SetWriteFaultHookForTesting([](WriteStep step) { return step == WriteStep::Rename; });
+  ASSERT_TRUE(Fill("DPI_edit_0", "800"));
+  Settle();
+  SetWriteFaultHookForTesting({});
+  EXPECT_EQ(Record(StageIndexAt(0), 1), before);
+  EXPECT_EQ(asked.size(), messagesBefore + 1);
+  EXPECT_FALSE(Ctl<CLabelUI>("device_write_state")->IsVisible()) << "not a device failure";
+
+  ASSERT_TRUE(Fill("DPI_edit_0", "900"));
+  Settle();
+  EXPECT_NE(Record(StageIndexAt(0), 1), before);
+  EXPECT_EQ(page->LastWriteResult(), 1);
+  const Json::Value saved = ReadJsonDocument(page->GetProfilePath().toStdString());
+  EXPECT_EQ(saved["Device"][0]["DPIStages"]["StageDPIs"][0]["StageDPIX"].asInt(), 8);  // 900
 }
 
 // A mouse that stops answering holds only the write worker: the window

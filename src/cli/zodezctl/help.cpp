@@ -152,8 +152,21 @@ constexpr const char* kHeadset =
     "  audio mic mute on|off    mute or unmute the microphone\n"
     "  audio monitor level N    monitoring (the microphone heard in the headset) level 0-100\n"
     "  audio monitor mute on|off\n"
+    "  audio eq preset N        equaliser preset 1-12\n"
+    "  audio eq user NAME       the profile's user curve NAME (letter case aside)\n"
+    "  audio eq band J DB       band 1-10 to -20..20 (the user type, like the page's slider;\n"
+    "                           stored in the chosen user curve, else played only)\n"
+    "  audio eq on|off          play the curve in use, or bypass it\n"
+    "  audio voice on|off|male|female|child|robot|1-4\n"
+    "                           the voice changer\n"
+    "  audio keep on|off        keep the equaliser and voice changer in PipeWire's own\n"
+    "                           configuration after the program ends, or stop keeping them\n"
+    "  eq and voice take --hold: zodezctl keeps running with the effects in place until\n"
+    "  SIGINT (Ctrl+C) or SIGTERM, then removes them.\n"
     "Each change is saved in the selected headset profile, then applied to the headset's own\n"
-    "USB sound card (its ALSA \"Mic\" controls). What the card lacks is reported, not claimed.\n";
+    "USB sound card (its ALSA \"Mic\" controls) or, for the equaliser and voice changer, to\n"
+    "filters in the PipeWire sound server, which play while Zodez runs (or zodezctl with\n"
+    "--hold) unless kept. What is not served is reported with the reason, not claimed.\n";
 
 constexpr const char* kProfile =
     "Usage: zodezctl profile [--kind KIND] SUBCOMMAND ...\n"

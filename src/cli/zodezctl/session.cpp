@@ -17,6 +17,7 @@
 #include "emulator/run_device_tables.h"
 #include "platform/app_instance.h"
 #include "platform/audio_control.h"
+#include "platform/audio_effects.h"
 #include "platform/settings_store.h"
 
 namespace zodez::ctl {
@@ -174,9 +175,12 @@ std::unique_ptr<AudioControl> Session::CreateAudioControl() const {
   if (emulator_) {
     std::unique_ptr<AudioControl> emulated = emulator_->CreateAudioControl();
     if (!emulated) throw CliError(kExitNoDevice, "no headset is emulated; add headset to --emulate");
-    return emulated;
+    // The emulated headset keeps its own effects unless a PipeWire node stands in for it.
+    PipeWireEffectsOptions standIn;
+    standIn.requireHeadsetNode = true;
+    return CombineAudio(std::move(emulated), CreatePipeWireAudioEffects(standIn));
   }
-  return CreateAlsaAudioControl();
+  return CombineAudio(CreateAlsaAudioControl(), CreatePipeWireAudioEffects({}));
 }
 
 void Session::Finish() {

@@ -78,7 +78,8 @@ class Session {
   const DeviceTables& Tables();
 
   // The headset audio control of this run: the emulated headset's library
-  // under --emulate headset, the machine's sound cards otherwise.
+  // under --emulate headset, the machine's sound cards otherwise; the sound
+  // server's equaliser and voice changer in front of either.
   std::unique_ptr<AudioControl> CreateAudioControl() const;
 
   const AppPaths& Paths() const { return paths_; }
