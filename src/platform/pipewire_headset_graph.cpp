@@ -12,7 +12,7 @@ std::string_view Prop(const PipeWireProps& props, std::string_view key) {
 
 }  // namespace
 
-std::optional<uint16_t> ParseUsbId(std::string_view text) {
+std::optional<uint16_t> ParsePropUsbId(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
   if (text.empty() || text.size() > 4) return std::nullopt;
   unsigned value = 0;
@@ -22,8 +22,8 @@ std::optional<uint16_t> ParseUsbId(std::string_view text) {
 }
 
 bool PropsNameHeadset(const PipeWireProps& props, const AudioDeviceId& headset) {
-  const auto vendor = ParseUsbId(Prop(props, "device.vendor.id"));
-  const auto product = ParseUsbId(Prop(props, "device.product.id"));
+  const auto vendor = ParsePropUsbId(Prop(props, "device.vendor.id"));
+  const auto product = ParsePropUsbId(Prop(props, "device.product.id"));
   return vendor && product && *vendor == headset.vendorId && *product == headset.productId;
 }
 

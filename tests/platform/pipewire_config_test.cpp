@@ -22,7 +22,7 @@ TEST(PipeWireUsbId, ParsesHexWithOrWithoutPrefix) {
       {"0x0d8c", 0x0D8C}, {"0X0D8C", 0x0D8C}, {"d8c", 0x0D8C}, {"0x01da", 0x01DA}, {"ffff", 0xFFFF},
       {"", std::nullopt}, {"0x", std::nullopt}, {"0x12345", std::nullopt}, {"0x0d8cq", std::nullopt},
       {"-1", std::nullopt}, {"zz", std::nullopt}, {"0x 1", std::nullopt}};
-  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseUsbId(text), expected) << '"' << text << '"';
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParsePropUsbId(text), expected) << '"' << text << '"';
 }
 
 PipeWireProps Node(std::string name, std::string mediaClass, std::string deviceId = "") {
