@@ -121,6 +121,9 @@ AudioResult PipeWireAudioEffects::SetKeepEffectsAfterExit(bool keep) {
     if (DropInIsOurs()) std::filesystem::remove(DropInPath(), error);
     return error ? AudioResult::Failed : AudioResult::Ok;
   }
+  // Only what plays can be kept: without a server or the headset's node
+  // the drop-in would hold nothing to keep.
+  if ((Features() & audio_feature::kEqualizer) == 0) return AudioResult::Unsupported;
   keep_ = true;
   writtenDropIn_.clear();
   UpdateDropIn();
