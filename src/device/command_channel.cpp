@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -196,9 +197,28 @@ int DeviceCommandChannel::ChunkedWrite(CommandCode command, std::span<const uint
 
 int DeviceCommandChannel::BeginTransfer() { return SimpleCommand(CommandCode::BeginTransfer); }
 
+namespace {
+thread_local DuringTransferPause* t_pauseWork = nullptr;
+}  // namespace
+
+DuringTransferPause::DuringTransferPause(std::function<void()> work) : work_(std::move(work)), outer_(t_pauseWork) {
+  t_pauseWork = this;
+}
+
+DuringTransferPause::~DuringTransferPause() { t_pauseWork = outer_; }
+
+void DuringTransferPause::RunForThisThread() {
+  DuringTransferPause* pause = t_pauseWork;
+  if (pause == nullptr || !pause->work_) return;
+  std::function<void()> work = std::exchange(pause->work_, nullptr);
+  work();
+}
+
 int DeviceCommandChannel::EndTransfer(int /*unused*/) {
   // Gives the device a moment to finish storing what the transfer wrote.
-  std::this_thread::sleep_for(std::chrono::milliseconds(kEndTransferDelayMs));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndTransferDelayMs);
+  DuringTransferPause::RunForThisThread();
+  std::this_thread::sleep_until(until);
   return SimpleCommand(CommandCode::EndTransfer);
 }
 

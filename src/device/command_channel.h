@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -42,6 +43,26 @@ struct DeviceInfoRecord {
   uint8_t keyCount() const { return bytes[kKeyCountAt]; }
   size_t keyTableLength() const { return kKeyEntrySize * keyCount(); }
   size_t macroAreaSize() const { return kMacroBlockSize * bytes[kMacroBlocksAt]; }
+};
+
+// Work the calling thread does in the pause before its next transfer's end
+// (the device is storing what it was sent; the thread would only sleep),
+// once, for as long as the guard lives. Other threads' transfers do not
+// run it. The pause still lasts its full time when the work is shorter.
+class DuringTransferPause {
+ public:
+  explicit DuringTransferPause(std::function<void()> work);
+  ~DuringTransferPause();
+  DuringTransferPause(const DuringTransferPause&) = delete;
+  DuringTransferPause& operator=(const DuringTransferPause&) = delete;
+  // The work ran (else the caller does it itself after the transfer).
+  bool Ran() const { return !work_; }
+  // Runs the calling thread's pause work, if any (the channel's end).
+  static void RunForThisThread();
+
+ private:
+  std::function<void()> work_;
+  DuringTransferPause* outer_;
 };
 
 class DeviceCommandChannel {

@@ -65,11 +65,11 @@ bool ZodezMouseEditor::MacrosFit() const {
 
 MouseEditResult ZodezMouseEditor::WriteMacros() { return SendOnly(Write::kMacros); }
 
-ZodezProfileValues ZodezMouseEditor::DeviceValues() const {
+ZodezProfileValues ZodezMouseEditor::DeviceValues(bool withMacros) const {
   ZodezProfileValues values;
   values.settings = ForDevice(ZodezSettingsOf(profile_));
   values.keys = profile_.KeyList();
-  const std::size_t capacity = writer_ ? writer_->MacroCapacity() : 0;
+  const std::size_t capacity = writer_ && withMacros ? writer_->MacroCapacity() : 0;
   if (capacity > 0) {
     MacroImageResult macros = BuildMacroImageFromLibrary(files_.kindFolder, capacity);
     if (macros.status == MacroImageStatus::kBuilt) values.macros = std::move(macros.image);
@@ -85,10 +85,10 @@ bool ZodezMouseEditor::StageList(int stage, std::vector<DpiStage>& stages) const
   return true;
 }
 
-MouseEditResult ZodezMouseEditor::SendOnly(Write what, std::vector<std::filesystem::path> savesFirst) {
+MouseEditResult ZodezMouseEditor::SendOnly(Write what, std::vector<std::filesystem::path> saves) {
   if (writer_ == nullptr) return {MouseEditStatus::kNoDevice, MouseRule::kNone, 0};
   MouseDeviceWrite write;
-  write.savesFirst = std::move(savesFirst);
+  write.saves = std::move(saves);
   switch (what) {
     case Write::kSettings: write.steps = {ZodezWriteStep::Settings}; break;
     case Write::kKeys: write.steps = {ZodezWriteStep::Macros, ZodezWriteStep::Keys}; break;
@@ -99,7 +99,10 @@ MouseEditResult ZodezMouseEditor::SendOnly(Write what, std::vector<std::filesyst
       write.steps.assign(ZodezRestoreDefaultsSteps().begin(), ZodezRestoreDefaultsSteps().end());
       break;
   }
-  write.values = DeviceValues();
+  // A settings change leaves the macro library unread: the write sends no
+  // macros (and a merge keeps an earlier write's image).
+  const bool macros = std::find(write.steps.begin(), write.steps.end(), ZodezWriteStep::Macros) != write.steps.end();
+  write.values = DeviceValues(macros);
   write.screen = screen_;
   const int result = writer_->Write(std::move(write));
   if (result == kMouseWriteQueued) return {MouseEditStatus::kQueued, MouseRule::kNone, result};
@@ -109,8 +112,9 @@ MouseEditResult ZodezMouseEditor::SendOnly(Write what, std::vector<std::filesyst
 
 MouseEditResult ZodezMouseEditor::SaveAndWrite(Write what) {
   if (writer_ != nullptr && writer_->WritesElsewhere()) {
-    // The worker writes the file just before it sends, so the window never
-    // waits for the disk; a failed save there sends nothing and says so.
+    // The worker writes the file right after the send, so neither the
+    // window nor the mouse waits for the disk; a failed save is reported
+    // then, and the text waits to be written by the next save or reader.
     if (!profile_.SaveLater()) return {MouseEditStatus::kSaveFailed, MouseRule::kNone, 0};
     return SendOnly(what, {profile_.GetProfilePath()});
   }

@@ -6,8 +6,10 @@
 // values inside their ranges), stored in the profile, the profile is saved,
 // and then the device is written (the whole settings record, or the macro
 // image and key table). A profile that cannot be saved sends nothing. With
-// a writer that sends from its own thread, a settings change's file write
-// goes there too, just before the send (see profile/pending_saves.h).
+// a writer that sends from its own thread (the page's), the file write goes
+// to that thread too, right after the send, so the mouse never waits for the
+// disk: the change is then sent whatever the save makes of it, and a failed
+// save is reported with the write's outcome (see profile/pending_saves.h).
 //
 // Key edits are staged: StageKey keeps them in the editor, CommitKeys puts
 // them into the profile, saves it and writes them; DiscardStagedKeys drops
@@ -174,8 +176,9 @@ class ZodezMouseEditor {
                          const std::string& model) const;
 
   // What a write of the current profile sends (values clamped to what the
-  // mouse takes; the macro image for the writer's macro area).
-  ZodezProfileValues DeviceValues() const;
+  // mouse takes; the macro image for the writer's macro area, built from
+  // the macro library only when asked for).
+  ZodezProfileValues DeviceValues(bool withMacros = true) const;
 
  private:
   enum class Write { kSettings, kKeys, kReapply, kSwitch, kDefaults, kMacros };
@@ -185,7 +188,7 @@ class ZodezMouseEditor {
   bool StageList(int stage, std::vector<DpiStage>& stages) const;
   // Saves, then writes.
   MouseEditResult SaveAndWrite(Write what);
-  MouseEditResult SendOnly(Write what, std::vector<std::filesystem::path> savesFirst = {});
+  MouseEditResult SendOnly(Write what, std::vector<std::filesystem::path> saves = {});
   MouseEditResult SaveSystem(const SystemSettings& settings, const PointerValues& apply);
   static MouseEditResult Refused(MouseRule rule) { return {MouseEditStatus::kRefused, rule, 0}; }
 

@@ -23,15 +23,18 @@ MouseDeviceWrite MergeMouseWrites(MouseDeviceWrite earlier, MouseDeviceWrite lat
                                      [&](ZodezWriteStep s) { return SameArea(s, step); });
     if (!covered) later.steps.push_back(step);
   }
-  for (std::filesystem::path& path : earlier.savesFirst) {
-    if (std::find(later.savesFirst.begin(), later.savesFirst.end(), path) == later.savesFirst.end())
-      later.savesFirst.push_back(std::move(path));
+  // A write without macros carries no image; the earlier one's is the
+  // library's latest (a library change always writes the macros).
+  if (later.values.macros.empty()) later.values.macros = std::move(earlier.values.macros);
+  for (std::filesystem::path& path : earlier.saves) {
+    if (std::find(later.saves.begin(), later.saves.end(), path) == later.saves.end())
+      later.saves.push_back(std::move(path));
   }
   return later;
 }
 
-int WriteSavesFirst(const MouseDeviceWrite& write) {
-  for (const std::filesystem::path& path : write.savesFirst) {
+int WriteSaves(const MouseDeviceWrite& write) {
+  for (const std::filesystem::path& path : write.saves) {
     if (PendingSaves::Instance().Write(path) == PendingSaveResult::kFailed) return kMouseSaveFailed;
   }
   return kResultOk;

@@ -19,24 +19,27 @@ struct MouseDeviceWrite {
   std::vector<ZodezWriteStep> steps;
   ZodezProfileValues values;
   ScreenSize screen;
-  // Profile files whose waiting save (PendingSaves) is written before
-  // anything is sent; when one cannot be written nothing is sent.
-  std::vector<std::filesystem::path> savesFirst;
+  // Profile files whose waiting save (PendingSaves) the writer's thread
+  // writes right after the send, so the mouse never waits for the disk.
+  std::vector<std::filesystem::path> saves;
 };
 
 // Two writes not yet sent, as one: the later write's steps, then every area
 // of the earlier one the later does not send. Every write carries the whole
-// profile, so the later values serve both; the saves of both are made.
+// profile, so the later values serve both (a write that sends no macros
+// carries no macro image: the earlier one's is kept); the saves of both are
+// made.
 MouseDeviceWrite MergeMouseWrites(MouseDeviceWrite earlier, MouseDeviceWrite later);
 
 // The result of a write that was queued rather than sent; its outcome is
 // reported later.
 constexpr int kMouseWriteQueued = 2;
-// The result of a write whose profile save failed: nothing was sent.
+// The result of a write the mouse took whose profile save then failed (the
+// save waits on and is tried again by the next save or reader of the file).
 constexpr int kMouseSaveFailed = -900;
 
-// Writes the saves `write` waits for; kResultOk, or kMouseSaveFailed.
-int WriteSavesFirst(const MouseDeviceWrite& write);
+// Writes the saves `write` carries; kResultOk, or kMouseSaveFailed.
+int WriteSaves(const MouseDeviceWrite& write);
 
 class IMouseDeviceWriter {
  public:
@@ -47,7 +50,7 @@ class IMouseDeviceWriter {
   // to a worker, otherwise the device result of the first failing step.
   virtual int Write(MouseDeviceWrite write) = 0;
   // True when Write hands the write to another thread, which then also
-  // writes the profile saves it carries (savesFirst).
+  // writes the profile saves it carries (saves).
   virtual bool WritesElsewhere() const { return false; }
 };
 

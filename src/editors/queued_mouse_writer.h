@@ -18,14 +18,22 @@ class QueuedMouseWriter : public IMouseDeviceWriter {
   using Perform = std::function<int(const MouseDeviceWrite&)>;
 
   // `perform` runs on the worker thread (a DirectMouseWriter's Write on the
-  // page's protocol object, which then belongs to that thread for writes),
-  // after the profile saves the write carries; `report` gets each outcome
-  // there (kMouseSaveFailed when a save failed and nothing was sent).
+  // page's protocol object, which then belongs to that thread for writes);
+  // the profile saves the write carries are written in the transfer's end
+  // pause (or after the write, when it made none); `report` gets each
+  // outcome there: the device's result, or kMouseSaveFailed when the mouse
+  // took the write but a save failed.
   QueuedMouseWriter(Perform perform, WriteWorker<MouseDeviceWrite>::Report report)
       : worker_(
             [perform = std::move(perform)](const MouseDeviceWrite& write) {
-              const int saved = WriteSavesFirst(write);
-              return saved == kResultOk ? perform(write) : saved;
+              int saved = kResultOk;
+              int sent = kResultOk;
+              {
+                DuringTransferPause pause([&] { saved = WriteSaves(write); });
+                sent = perform(write);
+                if (!pause.Ran()) saved = WriteSaves(write);
+              }
+              return sent == kResultOk ? saved : sent;
             },
             std::move(report), MergeMouseWrites) {}
 

@@ -164,8 +164,10 @@ bool CHalvorenZodezDevice::WritePending() const { return m_writer && m_writer->L
 void CHalvorenZodezDevice::OnWriteOutcome(const WriteOutcome& outcome) {
   m_outcomeSeen = std::max(m_outcomeSeen, outcome.request);
   if (outcome.result == kMouseSaveFailed) {
-    // Nothing was sent; the window keeps the change and the next save
-    // writes it again.
+    // The mouse took it; the window keeps the change and the next save
+    // (or the page's close) writes it again.
+    m_lastWriteResult = kResultOk;
+    ShowWriteState();
     ShowMessage("profile_save_failed", true);
   } else {
     m_lastWriteResult = outcome.result;

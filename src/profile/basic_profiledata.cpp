@@ -54,7 +54,7 @@ Json::Value* CBasicProfiledata::OpenForUpdate(const fs::path& path) const {
   if (KnownIsCurrent(path, stamp)) return &known_->document;
   if (PendingSaves::Instance().AnyWaiting()) {
     // The file may be about to become the remembered document.
-    FlushPendingSaves();
+    FlushPendingSave(path);
     stamp = StampOfFile(path);
     if (KnownIsCurrent(path, stamp)) return &known_->document;
   }

@@ -96,7 +96,7 @@ std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, char32_t& out) {
 }  // namespace
 
 std::string readjsonFile(const std::filesystem::path& path) {
-  FlushPendingSaves();
+  FlushPendingSave(path);
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return {};
   struct stat st {};
@@ -126,7 +126,7 @@ std::string RenderJson(const Json::Value& value) {
 }
 
 int wirtejsonFile(const std::filesystem::path& path, const Json::Value& value) {
-  FlushPendingSaves();  // an older save must not land over this file later
+  FlushPendingSave(path);  // an older save must not land over this file later
   std::string text = RenderJson(value);
   text += '\n';
   return WriteFileAtomic(path, text) ? kJsonWritten : kJsonWriteFailed;

@@ -6,6 +6,15 @@
 #include "profile/profile_paths.h"
 
 namespace zodez {
+namespace {
+
+std::filesystem::path Key(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? path : absolute).lexically_normal();
+}
+
+}  // namespace
 
 PendingSaves& PendingSaves::Instance() {
   static PendingSaves saves;
@@ -14,11 +23,12 @@ PendingSaves& PendingSaves::Instance() {
 
 void PendingSaves::Put(const std::filesystem::path& path, std::string text) {
   std::lock_guard lock(mutex_);
-  waiting_[path] = std::move(text);
+  waiting_[Key(path)] = std::move(text);
   CountOutstanding();
 }
 
-PendingSaveResult PendingSaves::Write(const std::filesystem::path& path) {
+PendingSaveResult PendingSaves::Write(const std::filesystem::path& given) {
+  const std::filesystem::path path = Key(given);
   // Held across the write: a flush that finds nothing waiting must still
   // wait for a save already taken, or it would read the older file.
   std::lock_guard writing(write_mutex_);
@@ -61,7 +71,7 @@ bool PendingSaves::FlushAll() {
 
 bool PendingSaves::WroteStamp(const std::filesystem::path& path, const FileStamp& stamp) const {
   std::lock_guard lock(mutex_);
-  auto it = written_.find(path);
+  auto it = written_.find(Key(path));
   return it != written_.end() && it->second == stamp;
 }
 

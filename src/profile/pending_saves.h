@@ -1,12 +1,14 @@
 #pragma once
 // Profile saves written off the UI thread. A page whose device writes go to
 // a worker renders its profile and leaves the text here (Put); the worker
-// writes it just before it sends to the device (Write), so the window never
-// waits for the disk and a profile that cannot be saved sends nothing.
+// writes it right after it sends to the device (Write), so neither the
+// window nor the device waits for the disk. A text that cannot be written
+// waits on for the next try.
 //
 // Whatever else reads, writes or removes a profile file first calls
-// FlushPendingSaves (the JSON file helpers do), so nobody sees a file older
-// than the window or has a newer file overwritten by an older save.
+// FlushPendingSave for it (the JSON file helpers do), so nobody sees a file
+// older than the window or has a newer file overwritten by an older save.
+// Paths are compared as absolute, lexically normal paths.
 
 #include <atomic>
 #include <cstddef>
@@ -49,10 +51,11 @@ class PendingSaves {
   void CountOutstanding() { outstanding_.store(waiting_.size() + (writing_ ? 1 : 0), std::memory_order_release); }
 };
 
-// Writes every waiting profile save; costs one atomic load when none waits.
-inline void FlushPendingSaves() {
+// Writes the save waiting for path (and waits for one being written);
+// costs one atomic load when none waits.
+inline void FlushPendingSave(const std::filesystem::path& path) {
   PendingSaves& saves = PendingSaves::Instance();
-  if (saves.AnyWaiting()) (void)saves.FlushAll();
+  if (saves.AnyWaiting()) (void)saves.Write(path);
 }
 
 }  // namespace zodez

@@ -66,7 +66,7 @@ void CreateFolder(const fs::path& folder) {
 }
 
 void RemoveQuietly(const fs::path& path) {
-  FlushPendingSaves();  // a save still waiting would bring the file back
+  FlushPendingSave(path);  // a save still waiting would bring the file back
   std::error_code error;
   fs::remove(path, error);
 }

@@ -1,7 +1,7 @@
-// The mouse page's settings saves, written by its write worker just before
-// the send: the window never waits for the disk, the mouse never gets a
-// change its profile lacks, and whoever reads the file meanwhile sees the
-// newest change. Run under ThreadSanitizer too.
+// The mouse page's settings saves, written by its write worker right after
+// the send: neither the window nor the mouse waits for the disk, a failed
+// save is reported and written later, and whoever reads the file meanwhile
+// sees the newest change. Run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,7 +89,7 @@ class LastOutcome {
 int FirstStageIndexOf(const Json::Value& document) {
   return document["Device"][0]["DPIStages"]["StageDPIs"][0]["StageDPIX"].asInt();
 }
-// As any reader gets it: the saves still waiting are written first.
+// As any reader gets it: a save still waiting for it is written first.
 int FirstStageIndexIn(const fs::path& profile) { return FirstStageIndexOf(ReadJsonDocument(profile)); }
 // What the disk holds now, without that flush.
 int FirstStageIndexOnDisk(const fs::path& profile) {
@@ -124,21 +124,21 @@ class DeferredSaveTest : public ::testing::Test {
   HeldMouse mouse_;
   LastOutcome outcome_;
   // The file is read at the send without a reader's flush, so it shows
-  // what the worker itself wrote before sending.
+  // what the worker had written by then.
   QueuedMouseWriter writer_{
       [this](const MouseDeviceWrite& write) { return mouse_.Send(write, FirstStageIndexOnDisk(profile_)); },
       [this](const WriteOutcome& outcome) { outcome_.Add(outcome); }};
   ZodezMouseEditor editor_{&writer_};
 };
 
-TEST_F(DeferredSaveTest, TheFileHoldsTheChangeBeforeTheMouseGetsIt) {
+TEST_F(DeferredSaveTest, TheMouseGetsTheChangeFirstAndTheFileHoldsItByTheReport) {
   const uint64_t id = SetFirstStage(20);
   const std::optional<WriteOutcome> done = outcome_.WaitFor(id);
   ASSERT_TRUE(done);
   EXPECT_EQ(done->result, 1);
   EXPECT_EQ(mouse_.Sent(), std::vector<int>{20});
-  EXPECT_EQ(mouse_.FileAtSend(), std::vector<int>{20});
-  EXPECT_EQ(FirstStageIndexIn(profile_), 20);
+  EXPECT_EQ(mouse_.FileAtSend(), std::vector<int>{5}) << "the send waited for the disk";
+  EXPECT_EQ(FirstStageIndexOnDisk(profile_), 20);
 }
 
 TEST_F(DeferredSaveTest, AReaderSeesTheNewestChangeWhileTheMouseHoldsTheWorker) {
@@ -154,13 +154,13 @@ TEST_F(DeferredSaveTest, AReaderSeesTheNewestChangeWhileTheMouseHoldsTheWorker) 
   EXPECT_EQ(FirstStageIndexIn(profile_), 30);
 }
 
-TEST_F(DeferredSaveTest, AFailedSaveSendsNothingAndIsWrittenByTheNextFlush) {
+TEST_F(DeferredSaveTest, AFailedSaveIsReportedAndWrittenByTheNextReader) {
   SetWriteFaultHookForTesting([](WriteStep step) { return step == WriteStep::Rename; });
   const std::optional<WriteOutcome> failed = outcome_.WaitFor(SetFirstStage(20));
   ASSERT_TRUE(failed);
   SetWriteFaultHookForTesting({});
   EXPECT_EQ(failed->result, kMouseSaveFailed);
-  EXPECT_TRUE(mouse_.Sent().empty());
+  EXPECT_EQ(mouse_.Sent(), std::vector<int>{20});
   EXPECT_EQ(FirstStageIndexOnDisk(profile_), 5);
   // The change is not lost: the next reader's flush writes it.
   EXPECT_EQ(FirstStageIndexIn(profile_), 20);
@@ -168,16 +168,33 @@ TEST_F(DeferredSaveTest, AFailedSaveSendsNothingAndIsWrittenByTheNextFlush) {
   const std::optional<WriteOutcome> next = outcome_.WaitFor(SetFirstStage(25));
   ASSERT_TRUE(next);
   EXPECT_EQ(next->result, 1);
-  EXPECT_EQ(mouse_.Sent(), std::vector<int>{25});
+  EXPECT_EQ(mouse_.Sent(), (std::vector<int>{20, 25}));
+  EXPECT_EQ(FirstStageIndexOnDisk(profile_), 25);
 }
 
-TEST(MergeMouseWrites, KeepsTheSavesOfBothWithoutRepeats) {
+TEST(MergeMouseWrites, KeepsTheSavesOfBothAndTheOnlyMacroImage) {
   MouseDeviceWrite earlier;
-  earlier.savesFirst = {"a.Json", "b.Json"};
-  MouseDeviceWrite later;
-  later.savesFirst = {"b.Json", "c.Json"};
+  earlier.steps = {ZodezWriteStep::Macros, ZodezWriteStep::Keys};
+  earlier.values.macros = {1, 2, 3};
+  earlier.saves = {"a.Json", "b.Json"};
+  MouseDeviceWrite later;  // a settings change: no macro image
+  later.steps = {ZodezWriteStep::Settings};
+  later.saves = {"b.Json", "c.Json"};
   const MouseDeviceWrite merged = MergeMouseWrites(earlier, later);
-  EXPECT_EQ(merged.savesFirst, (std::vector<fs::path>{"b.Json", "c.Json", "a.Json"}));
+  EXPECT_EQ(merged.saves, (std::vector<fs::path>{"b.Json", "c.Json", "a.Json"}));
+  EXPECT_EQ(merged.values.macros, (MacroImage{1, 2, 3})) << "the macros step would send an empty image";
+}
+
+TEST(PendingSaves, ASaveIsFlushedByItsFileUnderAnySpellingAndByNoOther) {
+  TempFolder root;
+  const fs::path file = root.path() / "p.Json";
+  const fs::path other = root.path() / "q.Json";
+  std::ofstream(other) << "{}";
+  PendingSaves::Instance().Put(root.path() / "sub" / ".." / "p.Json", "{\"saved\":1}\n");
+  EXPECT_FALSE(ReadJsonDocument(other).isMember("saved"));
+  EXPECT_FALSE(fs::exists(file)) << "reading another file wrote this one";
+  EXPECT_EQ(ReadJsonDocument(file)["saved"].asInt(), 1);
+  EXPECT_FALSE(PendingSaves::Instance().AnyWaiting());
 }
 
 }  // namespace

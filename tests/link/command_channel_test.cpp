@@ -408,6 +408,36 @@ TEST_F(ChannelTest, WirelessChannelStreamsNoLight) {
   EXPECT_TRUE(device_->Received().empty());
 }
 
+// Work done in the pause before a transfer's end: once, on the thread that
+// set it, before the end command goes out, and the pause lasts no longer
+// for it (nor shorter).
+TEST_F(ChannelTest, PauseWorkRunsOnceInItsOwnThreadsEndPause) {
+  int ranHere = 0;
+  std::size_t sentBeforeWork = 99;
+  {
+    DuringTransferPause pause([&] {
+      ++ranHere;
+      sentBeforeWork = device_->Received().size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    });
+    // Another thread's transfer end does not run it.
+    EXPECT_EQ(std::async(std::launch::async, [&] { return channel_.EndTransfer(1); }).get(), kResultOk);
+    EXPECT_EQ(ranHere, 0);
+    EXPECT_FALSE(pause.Ran());
+    const auto own = Clock::now();
+    EXPECT_EQ(channel_.EndTransfer(1), kResultOk);
+    const auto pauseTook = Clock::now() - own;
+    EXPECT_GE(pauseTook, std::chrono::milliseconds(DeviceCommandChannel::kEndTransferDelayMs));
+    EXPECT_LT(pauseTook, std::chrono::milliseconds(DeviceCommandChannel::kEndTransferDelayMs + 4 + 50));
+    EXPECT_TRUE(pause.Ran());
+    EXPECT_EQ(channel_.EndTransfer(1), kResultOk);
+  }
+  EXPECT_EQ(channel_.EndTransfer(1), kResultOk);
+  EXPECT_EQ(ranHere, 1);
+  EXPECT_EQ(sentBeforeWork, 1u) << "the work ran after the end command";
+  EXPECT_EQ(device_->Received().size(), 4u);
+}
+
 // Threads: the light stream of one thread beside commands of another.
 TEST_F(ChannelTest, LightStreamStandsBackWhileATransactionWaits) {
   std::promise<void> commandArrived;

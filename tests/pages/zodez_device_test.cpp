@@ -298,18 +298,19 @@ TEST_F(MousePageTest, AStageChangedOnTheMouseIsShownAndKept) {
     EXPECT_NE(mouse->ReceivedPackets()[i].bytes[3], 0x06) << "the record was written back";
 }
 
-// A profile that cannot be saved sends nothing (the save is made on the
-// write worker, just before the send): the page says so, the mouse keeps
-// its value, and the next change goes through with the file.
-TEST_F(MousePageTest, AProfileThatCannotBeSavedSendsNothingAndSaysSo) {
+// A profile that cannot be saved (the save is made on the write worker,
+// right after the send): the mouse has the change, the page says the save
+// failed (not that the mouse did), and the next change saves the file.
+TEST_F(MousePageTest, AProfileThatCannotBeSavedIsToldAndTheMouseKeepsTheChange) {
   Connect();
   const Bytes before = Record(StageIndexAt(0), 1);
+  ASSERT_NE(before, Bytes{7});
   const std::size_t messagesBefore = asked.size();
   SetWriteFaultHookForTesting([](WriteStep step) { return step == WriteStep::Rename; });
   ASSERT_TRUE(Fill("DPI_edit_0", "800"));
   Settle();
   SetWriteFaultHookForTesting({});
-  EXPECT_EQ(Record(StageIndexAt(0), 1), before);
+  EXPECT_EQ(Record(StageIndexAt(0), 1), Bytes{7});  // 800
   EXPECT_EQ(asked.size(), messagesBefore + 1);
   EXPECT_FALSE(Ctl<CLabelUI>("device_write_state")->IsVisible()) << "not a device failure";
 
