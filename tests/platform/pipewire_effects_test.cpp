@@ -34,35 +34,15 @@ constexpr const char* kStandInSink = "zodez-test.headset-sink";
 constexpr const char* kStandInSource = "zodez-test.headset-source";
 constexpr AudioEqCurve kPreset2 = {7, 11, 6, -3, -11, -1, 6, 13, 6, 13};
 
-std::map<std::string, double> ControlsOf(const std::string& nodeName) {
-  std::map<std::string, double> controls;
-  for (const auto& [name, value] : pwtest::Controls(NodeNamed(Dump(), nodeName))) controls[name] = value;
-  return controls;
-}
-
-bool GainsAre(const AudioEqCurve& expected) {
-  const auto controls = ControlsOf(std::string(kEqualizerNodeName));
-  for (int i = 0; i < kAudioEqBands; ++i) {
-    const auto it = controls.find("band" + std::to_string(i + 1) + ":Gain");
-    if (it == controls.end() || std::abs(it->second - expected[i]) > 0.01) return false;
-  }
-  return true;
-}
+using pwtest::ControlsOf;
+using pwtest::FeedsOnly;
+bool GainsAre(const AudioEqCurve& expected) { return pwtest::EqualizerGainsAre(expected); }
 
 int IdOf(const std::string& nodeName) {
   const Json::Value node = NodeNamed(Dump(), nodeName);
   return node.isNull() ? -1 : node["id"].asInt();
 }
 
-// True when the node called from feeds exactly the node called to.
-bool FeedsOnly(const std::string& from, const std::string& to) {
-  const Json::Value dump = Dump();
-  const Json::Value source = NodeNamed(dump, from);
-  const Json::Value target = NodeNamed(dump, to);
-  if (source.isNull() || target.isNull()) return false;
-  const std::vector<int> fed = pwtest::NodesFedBy(dump, source["id"].asInt());
-  return !fed.empty() && std::all_of(fed.begin(), fed.end(), [&](int id) { return id == target["id"].asInt(); });
-}
 
 class PipeWireEffectsTest : public testing::Test {
  protected:

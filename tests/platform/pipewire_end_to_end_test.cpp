@@ -36,25 +36,9 @@ constexpr const char* kStandInSink = "zodez-test.headset-sink";
 constexpr AudioEqCurve kPreset2 = {7, 11, 6, -3, -11, -1, 6, 13, 6, 13};
 constexpr AudioEqCurve kPreset5 = {};
 
-bool GainsAre(const AudioEqCurve& expected) {
-  std::map<std::string, double> controls;
-  for (const auto& [name, value] : pwtest::Controls(NodeNamed(Dump(), std::string(kEqualizerNodeName))))
-    controls[name] = value;
-  for (int i = 0; i < kAudioEqBands; ++i) {
-    const auto it = controls.find("band" + std::to_string(i + 1) + ":Gain");
-    if (it == controls.end() || std::abs(it->second - expected[static_cast<std::size_t>(i)]) > 0.01) return false;
-  }
-  return true;
-}
+using pwtest::EqualizerGainsAre;
 
-bool FeedsTheStandIn() {
-  const Json::Value dump = Dump();
-  const Json::Value output = NodeNamed(dump, std::string(kEqualizerOutputNodeName));
-  const Json::Value sink = NodeNamed(dump, kStandInSink);
-  if (output.isNull() || sink.isNull()) return false;
-  const std::vector<int> fed = pwtest::NodesFedBy(dump, output["id"].asInt());
-  return !fed.empty() && std::all_of(fed.begin(), fed.end(), [&](int id) { return id == sink["id"].asInt(); });
-}
+bool FeedsTheStandIn() { return pwtest::FeedsOnly(std::string(kEqualizerOutputNodeName), kStandInSink); }
 
 bool NoFilterLeft() {
   const Json::Value dump = Dump();
@@ -136,7 +120,7 @@ TEST_F(PipeWireEndToEnd, ZodezctlHoldsThePresetInFrontOfTheHeadsetUntilItEnds) {
                                "--hold"});
     ASSERT_TRUE(ctl.Started());
     EXPECT_TRUE(WaitFor(FeedsTheStandIn, 10s)) << "the equaliser is not in front of the stand-in sink";
-    EXPECT_TRUE(WaitFor([&] { return GainsAre(c.gains); })) << "the gains are not the preset's";
+    EXPECT_TRUE(WaitFor([&] { return EqualizerGainsAre(c.gains); })) << "the gains are not the preset's";
     EXPECT_EQ(ctl.End(SIGTERM), 0);
     EXPECT_TRUE(WaitFor(NoFilterLeft)) << "the filter outlived zodezctl";
     EXPECT_FALSE(DropInLeft());
@@ -154,7 +138,7 @@ TEST_F(PipeWireEndToEnd, ThePagesPresetPlaysWhileTheWindowRunsAndLeavesWithIt) {
   Program app(home_.path(), {Bin("zodez"), "--emulate", "headset", "--ui-script", script.string()});
   ASSERT_TRUE(app.Started());
   EXPECT_TRUE(WaitFor(FeedsTheStandIn, 20s)) << "the equaliser is not in front of the stand-in sink";
-  EXPECT_TRUE(WaitFor([] { return GainsAre(kPreset2); }, 20s)) << "the gains are not preset 2's";
+  EXPECT_TRUE(WaitFor([] { return EqualizerGainsAre(kPreset2); }, 20s)) << "the gains are not preset 2's";
   EXPECT_EQ(app.End(SIGTERM), 0);
   EXPECT_TRUE(WaitFor(NoFilterLeft)) << "the filter outlived the window";
   EXPECT_FALSE(DropInLeft());

@@ -1,9 +1,14 @@
 #include "pipewire_test_session.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include "platform/pipewire_filter_config.h"
 
 namespace zodez::pwtest {
 
@@ -110,6 +115,30 @@ void StandInSink::Destroy() {
   destroyed_ = true;
   const Json::Value node = NodeNamed(Dump(), name_);
   if (!node.isNull()) Run("pw-cli destroy " + std::to_string(node["id"].asInt()) + " >/dev/null 2>&1");
+}
+
+std::map<std::string, double> ControlsOf(const std::string& nodeName) {
+  std::map<std::string, double> controls;
+  for (const auto& [name, value] : Controls(NodeNamed(Dump(), nodeName))) controls[name] = value;
+  return controls;
+}
+
+bool EqualizerGainsAre(const AudioEqCurve& expected) {
+  const auto controls = ControlsOf(std::string(kEqualizerNodeName));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto it = controls.find("band" + std::to_string(i + 1) + ":Gain");
+    if (it == controls.end() || std::abs(it->second - expected[i]) > 0.01) return false;
+  }
+  return true;
+}
+
+bool FeedsOnly(const std::string& from, const std::string& to) {
+  const Json::Value dump = Dump();
+  const Json::Value source = NodeNamed(dump, from);
+  const Json::Value target = NodeNamed(dump, to);
+  if (source.isNull() || target.isNull()) return false;
+  const std::vector<int> fed = NodesFedBy(dump, source["id"].asInt());
+  return !fed.empty() && std::all_of(fed.begin(), fed.end(), [&](int id) { return id == target["id"].asInt(); });
 }
 
 }  // namespace zodez::pwtest

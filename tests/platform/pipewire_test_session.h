@@ -4,8 +4,11 @@
 
 #include <json/json.h>
 
+#include "platform/audio_control.h"
+
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,12 @@ Json::Value NodeNamed(const Json::Value& dump, const std::string& name);
 std::vector<int> NodesFedBy(const Json::Value& dump, int nodeId);
 // The filter-chain controls a node reports in its Props ("band1:Gain" → 7).
 std::vector<std::pair<std::string, double>> Controls(const Json::Value& node);
+// The controls of the node called nodeName, by name.
+std::map<std::string, double> ControlsOf(const std::string& nodeName);
+// The equaliser node's ten band gains are these.
+bool EqualizerGainsAre(const AudioEqCurve& expected);
+// True when the node called from feeds exactly the node called to.
+bool FeedsOnly(const std::string& from, const std::string& to);
 
 // Polls check until it holds or timeout passes; true when it held.
 bool WaitFor(const std::function<bool()>& check, std::chrono::milliseconds timeout = std::chrono::seconds(5));
