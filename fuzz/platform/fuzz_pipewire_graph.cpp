@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hex_id.h"
 #include "platform/pipewire_headset_graph.h"
 
 namespace {
@@ -20,7 +21,7 @@ zodez::PipeWireProps ParseProps(std::string_view text) {
     const std::size_t equals = pair.find('=');
     if (equals != std::string_view::npos) {
       props[std::string(pair.substr(0, equals))] = std::string(pair.substr(equals + 1));
-      zodez::ParsePropUsbId(pair.substr(equals + 1));
+      zodez::ParseHexId16(pair.substr(equals + 1));
     }
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);

@@ -1,8 +1,8 @@
 #include "device/device_ids.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "platform/hex_id.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 
@@ -28,15 +28,6 @@ void Report(std::vector<std::string>* problems, const std::string& text) {
   if (problems) problems->push_back(text);
 }
 
-std::optional<uint16_t> ParseHex16(std::string_view text) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  uint16_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 const std::optional<UsbId>& IdsFor(const KeyboardIds& ids, size_t model) {
   return model == 0 ? ids.keyboard : ids.keyboard8250;
 }
@@ -54,8 +45,8 @@ bool IdsTaken(const std::vector<DeviceSlot>& slots, UsbId id) {
 std::optional<UsbId> ParseUsbId(std::string_view text) {
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  const std::optional<uint16_t> vendor = ParseHex16(text.substr(0, colon));
-  const std::optional<uint16_t> product = ParseHex16(text.substr(colon + 1));
+  const std::optional<uint16_t> vendor = ParseHexId16(text.substr(0, colon));
+  const std::optional<uint16_t> product = ParseHexId16(text.substr(colon + 1));
   if (!vendor || !product || *vendor == 0) return std::nullopt;
   return UsbId{*vendor, *product};
 }

@@ -7,6 +7,8 @@
 namespace zodez {
 namespace {
 
+constexpr std::string_view kTrace = "hub-record";
+
 // How long a page's end waits for the last record write to reach the
 // device, then for a call the device does not answer.
 constexpr std::chrono::milliseconds kFinishBound{1000};
@@ -38,7 +40,7 @@ HubRecordWorker::~HubRecordWorker() {
   while (Pending() && channel_.IsOpen() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (!worker_.Stop(kStopBound, [this] { channel_.Close(); }))
-    LogTrace("hub-record", "a light record call did not end in time; waiting for it");
+    LogTrace(kTrace, "a light record call did not end in time; waiting for it");
 }
 
 uint64_t HubRecordWorker::Write(const HubLightRecord& record, uint8_t slot) {
@@ -66,8 +68,12 @@ int HubRecordWorker::Perform(const HubRecordRequest& request) {
     done_.writeResult = protocol_.WriteHubLightRecord(request.write->slot);
     writes_.fetch_add(1);
   }
+  if (done_.writeResult && *done_.writeResult != kResultOk) LogTrace(kTrace, "the light record was not taken");
   done_.readAsked = request.read;
-  if (request.read) done_.read = protocol_.ReadHubLightRecord();
+  if (request.read) {
+    done_.read = protocol_.ReadHubLightRecord();
+    if (!done_.read) LogTrace(kTrace, "the light record could not be read");
+  }
   return done_.writeResult.value_or(kResultOk);
 }
 

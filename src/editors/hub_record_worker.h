@@ -27,7 +27,8 @@ struct HubRecordRequest {
 };
 
 // What a request came to: the write's result (when one was made) and the
-// record read (when asked; empty when the device did not answer).
+// record read (when asked; empty when the device did not answer). Failures
+// are logged by the worker.
 struct HubRecordDone {
   uint64_t request = 0;
   std::optional<int> writeResult;

@@ -57,13 +57,7 @@ void CHalvorenZodezPadDevice::OnDeviceSyncRequest() {
 }
 
 void CHalvorenZodezPadDevice::OnRecordDone(const HubRecordDone& done) {
-  if (done.writeResult && *done.writeResult != kResultOk) LogTrace(kTrace, "the light record was not taken");
-  if (!done.readAsked) return;
-  if (!done.read) {
-    LogTrace(kTrace, "the light record could not be read");
-    return;
-  }
-  SetPreviewPace(done.read->mode(), done.read->speed());
+  if (done.read) SetPreviewPace(done.read->mode(), done.read->speed());
 }
 
 void CHalvorenZodezPadDevice::OnPageNotify(TNotifyUI& msg) {
@@ -135,7 +129,7 @@ void CHalvorenZodezPadDevice::ActivateProfile(const std::string& /*id*/) {
   ReloadProfile();
   RefreshControls();
   UpdatePreview();
-  if (CommandChannelOpen() && WriteSettings(0, 0, 0, 0, 0) != 1) LogTrace(kTrace, "the light record was not taken");
+  WriteSettings(PadEditor::kRecordSlot, 0, 0, 0, 0);  // the worker logs a record the pad does not take
 }
 
 void CHalvorenZodezPadDevice::ShowMessage(const CDuiString& text, bool textIsKey) {

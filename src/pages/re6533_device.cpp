@@ -62,12 +62,7 @@ void CHalvorenRE6533Device::OnDeviceSyncRequest() {
 }
 
 void CHalvorenRE6533Device::OnRecordDone(const HubRecordDone& done) {
-  if (done.writeResult && *done.writeResult != kResultOk) LogTrace(kTrace, "the light record was not taken");
-  if (!done.readAsked) return;
-  if (!done.read) {
-    LogTrace(kTrace, "the light record could not be read");
-    return;
-  }
+  if (!done.read) return;
   SetPreviewPace(done.read->mode(), done.read->speed());
   m_lights.SetPace(done.read->mode(), done.read->speed());
 }

@@ -1,6 +1,6 @@
 #include "platform/pipewire_headset_graph.h"
 
-#include <charconv>
+#include "platform/hex_id.h"
 
 namespace zodez {
 namespace {
@@ -12,18 +12,9 @@ std::string_view Prop(const PipeWireProps& props, std::string_view key) {
 
 }  // namespace
 
-std::optional<uint16_t> ParsePropUsbId(std::string_view text) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return static_cast<uint16_t>(value);
-}
-
 bool PropsNameHeadset(const PipeWireProps& props, const AudioDeviceId& headset) {
-  const auto vendor = ParsePropUsbId(Prop(props, "device.vendor.id"));
-  const auto product = ParsePropUsbId(Prop(props, "device.product.id"));
+  const auto vendor = ParseHexId16(Prop(props, "device.vendor.id"));
+  const auto product = ParseHexId16(Prop(props, "device.product.id"));
   return vendor && product && *vendor == headset.vendorId && *product == headset.productId;
 }
 

@@ -16,8 +16,6 @@ namespace zodez {
 
 using PipeWireProps = std::map<std::string, std::string, std::less<>>;
 
-// "0x0d8c", "0D8C" or "d8c" as a 16-bit id; nullopt for anything else.
-std::optional<uint16_t> ParsePropUsbId(std::string_view text);
 // True when props carry "device.vendor.id" and "device.product.id" equal to the headset's.
 bool PropsNameHeadset(const PipeWireProps& props, const AudioDeviceId& headset);
 

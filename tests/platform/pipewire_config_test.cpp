@@ -8,6 +8,7 @@
 #include <map>
 
 #include "../profile/temp_folder.h"
+#include "platform/hex_id.h"
 #include "platform/pipewire_filter_config.h"
 #include "platform/pipewire_headset_graph.h"
 #include "platform/pipewire_socket_watch.h"
@@ -22,7 +23,7 @@ TEST(PipeWireUsbId, ParsesHexWithOrWithoutPrefix) {
       {"0x0d8c", 0x0D8C}, {"0X0D8C", 0x0D8C}, {"d8c", 0x0D8C}, {"0x01da", 0x01DA}, {"ffff", 0xFFFF},
       {"", std::nullopt}, {"0x", std::nullopt}, {"0x12345", std::nullopt}, {"0x0d8cq", std::nullopt},
       {"-1", std::nullopt}, {"zz", std::nullopt}, {"0x 1", std::nullopt}};
-  for (const auto& [text, expected] : cases) EXPECT_EQ(ParsePropUsbId(text), expected) << '"' << text << '"';
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseHexId16(text), expected) << '"' << text << '"';
 }
 
 PipeWireProps Node(std::string name, std::string mediaClass, std::string deviceId = "") {

@@ -15,33 +15,11 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "editors/headset_audio_editor.h"
+#include "headset_profile.h"
 #include "profile/json_file.h"
-#include "profile/profile_list.h"
 
 namespace zodez::ctl {
 namespace {
-
-// The selected headset profile, loaded as the headset page loads it.
-class HeadsetProfile {
- public:
-  explicit HeadsetProfile(const AppPaths& paths)
-      : list_(paths.KindFolder(DeviceKindFolder::HD), paths.DefaultDocument(DeviceKindFolder::HD),
-              profile_kind::kHeadset) {
-    if (list_.Init() == ProfileResult::kWriteFailed)
-      FileFail("cannot write the profile list " + list_.ListPath().string() + "; check the folder's permissions");
-    data_.SetDefaultDocumentPath(paths.DefaultDocument(DeviceKindFolder::HD));
-    data_.SetProfilePath(list_.SelectedProfilePath());
-    data_.SetDeviceIndex(0);
-    data_.LoadDeviceSection(list_.SelectedProfilePath());
-    data_.ReadHeadsetSystemSettings();
-  }
-  CRe6533Profiledata& Data() { return data_; }
-  const ProfileEntry& Entry() const { return list_.Selected(); }
-
- private:
-  ProfileList list_;
-  CRe6533Profiledata data_;
-};
 
 // The audio control of the connected headset, started and bound to its card.
 std::unique_ptr<AudioControl> ConnectAudio(Session& session) {

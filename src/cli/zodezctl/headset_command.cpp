@@ -11,9 +11,9 @@
 #include "editors/headset_editor.h"
 #include "emulator/device_model.h"
 #include "emulator/virtual_bus.h"
+#include "headset_profile.h"
 #include "hub_lighting.h"
 #include "lighting/channel_report_sink.h"
-#include "profile/profile_list.h"
 
 namespace zodez::ctl {
 namespace {
@@ -39,29 +39,6 @@ class HeadsetLink {
   PresentDevice device_;
   DeviceCommandChannel channel_;
   HubLightProtocol protocol_;
-};
-
-// The selected headset profile, loaded as the headset page loads it.
-class HeadsetLightProfile {
- public:
-  explicit HeadsetLightProfile(const AppPaths& paths)
-      : list_(paths.KindFolder(DeviceKindFolder::HD), paths.DefaultDocument(DeviceKindFolder::HD),
-              profile_kind::kHeadset) {
-    if (list_.Init() == ProfileResult::kWriteFailed)
-      FileFail("cannot write the profile list " + list_.ListPath().string() + "; check the folder's permissions");
-    data_.SetDefaultDocumentPath(paths.DefaultDocument(DeviceKindFolder::HD));
-    data_.SetProfilePath(list_.SelectedProfilePath());
-    data_.SetLightLibraryPath(paths.KindFolder(DeviceKindFolder::HD));
-    data_.SetDeviceIndex(0);
-    data_.LoadDeviceSection(list_.SelectedProfilePath());
-    data_.ReadLightSettings();
-  }
-  CRe6533Profiledata& Data() { return data_; }
-  const ProfileEntry& Entry() const { return list_.Selected(); }
-
- private:
-  ProfileList list_;
-  CRe6533Profiledata data_;
 };
 
 // What the emulated headset's lights hold (target 0x22; the hub mirrors
@@ -104,7 +81,7 @@ Json::Value LightListJson(CRe6533Profiledata& profile) {
 int Show(CommandContext& context) {
   context.session.RequireDeviceOwnership();
   HeadsetLink link(context.session);
-  HeadsetLightProfile profile(context.session.Paths());
+  HeadsetProfile profile(context.session.Paths());
   const auto record = link.Protocol().ReadHubLightRecord();
   if (!record) throw CliError(kExitDeviceFailed, "the headset did not answer the light record read; replug it");
   Json::Value json;
@@ -147,20 +124,11 @@ int SetLighting(CommandContext& context, CommandWords words) {
       ParseLightChange(words, "headset lighting MODE [--brightness N] [--speed N] [--color RRGGBB] ...");
   context.session.RequireDeviceOwnership();
   HeadsetLink link(context.session);
-  HeadsetLightProfile profile(context.session.Paths());
+  HeadsetProfile profile(context.session.Paths());
   HeadsetEditor editor(profile.Data(), link.Protocol());
   context.session.NoteDeviceWrite();
   const PadEditOutcome outcome = editor.ChangeLighting(change);
-  switch (outcome.status) {
-    case PadEditStatus::Done: break;
-    case PadEditStatus::Refused: UsageFail(outcome.problem);
-    case PadEditStatus::NotSaved:
-      FileFail("cannot write the profile " + profile.Data().GetProfilePath().string() +
-               "; nothing was sent to the headset");
-    case PadEditStatus::DeviceNotWritten:
-      throw CliError(kExitDeviceFailed, "the profile keeps the change, but the headset did not take the light "
-                                        "record (result " + std::to_string(outcome.deviceResult) + ")");
-  }
+  FailUnlessDone(outcome, profile.Data().GetProfilePath(), "headset");
   if (!SendStillFrame(editor, link))
     throw CliError(kExitDeviceFailed, "the profile and the light record keep the change, but the headset's "
                                       "lights did not take it; replug it");

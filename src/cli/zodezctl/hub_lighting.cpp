@@ -44,6 +44,19 @@ PadLightChange ParseLightChange(CommandWords& words, std::string_view usage) {
   return change;
 }
 
+void FailUnlessDone(const PadEditOutcome& outcome, const std::filesystem::path& profile, std::string_view device) {
+  switch (outcome.status) {
+    case PadEditStatus::Done: return;
+    case PadEditStatus::Refused: UsageFail(outcome.problem);
+    case PadEditStatus::NotSaved:
+      FileFail("cannot write the profile " + profile.string() + "; nothing was sent to the " + std::string(device));
+    case PadEditStatus::DeviceNotWritten:
+      throw CliError(kExitDeviceFailed, "the profile keeps the change, but the " + std::string(device) +
+                                            " did not take the light record (result " +
+                                            std::to_string(outcome.deviceResult) + ")");
+  }
+}
+
 Json::Value LightJson(const LightSettings& light, bool withDirection) {
   Json::Value json;
   json["mode"] = light.mode;

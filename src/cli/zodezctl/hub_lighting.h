@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ lighting::Rgb ParseColor(std::string_view text);
 // The change a lighting command line asks for, every value checked. USAGE
 // is the line's synopsis for the error message.
 PadLightChange ParseLightChange(CommandWords& words, std::string_view usage);
+
+// Ends the command with the error a lighting change came to (nothing when
+// it was done). DEVICE names the device in the messages ("mouse pad").
+void FailUnlessDone(const PadEditOutcome& outcome, const std::filesystem::path& profile, std::string_view device);
 
 Json::Value LightJson(const LightSettings& light, bool withDirection);
 std::string LightSentence(const Json::Value& light);

@@ -84,16 +84,7 @@ int SetLighting(CommandContext& context, CommandWords words) {
   PadEditor editor(profile.Data(), link.Protocol());
   context.session.NoteDeviceWrite();
   const PadEditOutcome outcome = editor.ChangeLighting(change);
-  switch (outcome.status) {
-    case PadEditStatus::Done: break;
-    case PadEditStatus::Refused: UsageFail(outcome.problem);
-    case PadEditStatus::NotSaved:
-      FileFail("cannot write the profile " + profile.Data().GetProfilePath().string() +
-               "; nothing was sent to the mouse pad");
-    case PadEditStatus::DeviceNotWritten:
-      throw CliError(kExitDeviceFailed, "the profile keeps the change, but the mouse pad did not take the light "
-                                        "record (result " + std::to_string(outcome.deviceResult) + ")");
-  }
+  FailUnlessDone(outcome, profile.Data().GetProfilePath(), "mouse pad");
   const Json::Value json = LightJson(outcome.light, true);
   context.out.Report("Lighting set: " + LightSentence(json) + ".", json);
   return kExitOk;
